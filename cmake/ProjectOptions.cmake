@@ -1,0 +1,25 @@
+# Compiler settings shared by every target of the project.
+add_library(qs_options INTERFACE)
+target_compile_options(qs_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+                                            -Wold-style-cast -Wcast-align -Woverloaded-virtual)
+if(QS_WERROR)
+  target_compile_options(qs_options INTERFACE -Werror)
+endif()
+if(QS_SANITIZE)
+  target_compile_options(qs_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all
+                                              -fno-omit-frame-pointer)
+  target_link_options(qs_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+# Adds a GoogleTest executable and registers its tests with CTest. Widget tests run headless.
+function(qs_add_test name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE qs_options GTest::gtest ${ARG_LIBS})
+  if(NOT ARG_QT)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  gtest_discover_tests(${name}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QS_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,52 @@
+// Code page 932 (Shift_JIS, Microsoft's table): byte scanning, conversion and name comparison.
+//
+// Every text below the widgets is a byte string in code page 932. The scanning helpers never
+// mistake a trail byte for an ASCII character ("ソ" is 83 5C, whose trail byte is a backslash).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rtl {
+
+inline constexpr std::size_t npos = std::string_view::npos;
+
+// True for bytes that open a two-byte character: 81..9F and E0..FC.
+constexpr bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// Position of the first single-byte character c (an ASCII byte) in s, or npos. Trail bytes of
+// two-byte characters are stepped over. A lead byte in the last position stands alone.
+std::size_t FindFirstChar(std::string_view s, char c);
+
+// Position of the last single-byte character of s that occurs in delimiters, or npos.
+std::size_t FindLastDelimiter(std::string_view delimiters, std::string_view s);
+
+// Decodes code page 932 bytes to UTF-16. Returns nullopt when a byte sequence does not decode;
+// *badOffset then holds the offset of the first such byte.
+std::optional<std::u16string> DecodeCp932(std::string_view bytes, std::size_t* badOffset = nullptr);
+
+// Decodes without losing a byte: a byte that does not decode becomes the lone surrogate
+// U+DC00 + byte, which EncodeCp932 turns back into that very byte. So text loaded from a file
+// and saved again keeps its bytes even where they are not valid code page 932.
+std::u16string DecodeCp932Lossless(std::string_view bytes);
+
+// Encodes UTF-16 text to code page 932. Returns nullopt when a character has no code in the
+// code page (a lone surrogate outside U+DC80..U+DCFF included); *badIndex then holds the index
+// of its first UTF-16 unit. U+DC80..U+DCFF encode as the single bytes 80..FF (see above).
+std::optional<std::string> EncodeCp932(std::u16string_view text, std::size_t* badIndex = nullptr);
+
+// The canonical form of a name for comparison ignoring letter case: decoded, letter case folded
+// (ASCII, full-width Latin, Greek, Cyrillic, Roman numerals), width and kana untouched, the two
+// codes of one character made one. Two names are equal exactly when their keys are equal, so the
+// key also serves as a hash key. Bytes that do not decode stay distinct from every character.
+std::string NameKey(std::string_view name);
+
+// Name equality ignoring letter case; the same answer as comparing NameKey of both, faster.
+bool SameName(std::string_view a, std::string_view b);
+
+// A total order consistent with SameName (negative, zero, positive), for sorting names.
+int CompareNames(std::string_view a, std::string_view b);
+
+}  // namespace rtl

@@ -1,0 +1,21 @@
+// The input/output error: a failure to open, read or write a file.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace rtl {
+
+class EInOutError : public std::runtime_error {
+ public:
+  // message names the file and the reason; errorCode is the system's (errno on POSIX).
+  EInOutError(int errorCode, const std::string& message)
+      : std::runtime_error(message), ErrorCode(errorCode) {}
+
+  // Builds the error from errno-style code: "<what> <file>: <system reason>".
+  static EInOutError FromErrno(int errorCode, const std::string& action, const std::string& fileName);
+
+  int ErrorCode;
+};
+
+}  // namespace rtl
