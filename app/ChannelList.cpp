@@ -1,0 +1,87 @@
+// The channel list, the start-channel list that mirrors it, and the save button's state.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "app/AnsiText.h"
+#include "app/FProfile.h"
+
+namespace {
+
+const QString NoStartChannel = QStringLiteral("設定なし");
+
+// The first entry equal to text apart from letter case, or -1.
+int FindChannel(const QListWidget& list, const QString& text) {
+  for (int i = 0; i < list.count(); ++i)
+    if (app::SameText(list.item(i)->text(), text)) return i;
+  return -1;
+}
+
+int FindStartChannel(const QComboBox& box, const QString& text) {
+  if (text.isEmpty()) return -1;
+  for (int i = 0; i < box.count(); ++i)
+    if (app::SameText(box.itemText(i), text)) return i;
+  return -1;
+}
+
+// Redrawing of a control is suspended for the life of this object.
+class NoRedraw {
+ public:
+  explicit NoRedraw(QWidget* widget) : widget_(widget) { widget_->setUpdatesEnabled(false); }
+  ~NoRedraw() { widget_->setUpdatesEnabled(true); }
+  NoRedraw(const NoRedraw&) = delete;
+  NoRedraw& operator=(const NoRedraw&) = delete;
+
+ private:
+  QWidget* widget_;
+};
+
+}  // namespace
+
+void TProfileForm::Button1Click(QObject* Sender) {
+  const QString text = Edit3->text();
+  if (text.isEmpty()) return;
+
+  // Every channel name carries one of IRC's channel-type prefixes; nothing is trimmed.
+  const bool hasPrefix = QStringLiteral("!#&+").contains(text.front());
+  const QString name = hasPrefix ? text : QLatin1Char('#') + text;
+
+  // A name already in the list (apart from letter case) is not added again, and the marks the
+  // user has set stay as they are.
+  auto AddChannel = [this](const QString& channel) {
+    if (FindChannel(*CheckListBox1, channel) >= 0) return;
+    auto* item = new QListWidgetItem(channel, CheckListBox1);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Checked);
+  };
+  AddChannel(name);
+
+  Edit3->clear();
+  RefreshStartList();
+  Edit1Change(Sender);
+}
+
+void TProfileForm::Button2Click(QObject* Sender) {
+  const QList<QListWidgetItem*> selected = CheckListBox1->selectedItems();
+  if (selected.isEmpty()) return;
+  delete CheckListBox1->takeItem(CheckListBox1->row(selected.front()));
+  RefreshStartList();
+  Edit1Change(Sender);
+}
+
+void TProfileForm::RefreshStartList() {
+  NoRedraw noRedraw(ComboBox3);
+  const QString remembered = ComboBox3->currentText();
+  ComboBox3->clear();
+  for (int i = 0; i < CheckListBox1->count(); ++i)
+    ComboBox3->addItem(CheckListBox1->item(i)->text());
+  ComboBox3->insertItem(0, NoStartChannel);
+  const int found = FindStartChannel(*ComboBox3, remembered);
+  ComboBox3->setCurrentIndex(found >= 0 ? found : 0);
+}
+
+void TProfileForm::Edit1Change(QObject* /*Sender*/) {
+  // Blanks count as a name.
+  Button3->setEnabled(!Edit1->text().isEmpty() && CheckListBox1->count() > 0);
+}

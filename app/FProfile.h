@@ -1,0 +1,86 @@
+// The program's one window: where to connect, the channels to join and the start channel.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "app/Dialogs.h"
+#include "rtl/StringList.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class TDialSpinEdit;
+
+class TProfileForm : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TProfileForm(QWidget* parent = nullptr);
+  ~TProfileForm() override;
+
+  // The controls, owned by the window through Qt's parent links.
+  QLabel* Label1;
+  QComboBox* ComboBox1;
+  QLineEdit* Edit1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QLabel* Label4;
+  QLabel* Label5;
+  QLabel* Label6;
+  TDialSpinEdit* DSE1;
+  QLabel* Label7;
+  QRadioButton* RB6;
+  QRadioButton* RB7;
+  QGroupBox* GroupBox1;
+  QListWidget* CheckListBox1;
+  QGroupBox* GroupBox2;
+  QLineEdit* Edit3;
+  QPushButton* Button1;
+  QGroupBox* GroupBox3;
+  QPushButton* Button2;
+  QLabel* Label8;
+  QPushButton* Button3;
+  QPushButton* Button4;
+  QComboBox* ComboBox2;
+  std::unique_ptr<TOpenDialog> OpenDialog1;
+  std::unique_ptr<TSaveDialog> SaveDialog1;
+  QGroupBox* GroupBox4;
+  QComboBox* ComboBox3;
+  QLabel* Label9;
+  QLabel* Label10;
+  QLineEdit* Edit2;
+
+  // Event handlers; each takes the object that raised the event.
+  void Button1Click(QObject* Sender);
+  void Button2Click(QObject* Sender);
+  void Edit1Change(QObject* Sender);
+  void Button3Click(QObject* Sender);
+  void Button4Click(QObject* Sender);
+  void ComboBox1Change(QObject* Sender);
+  void FormCreate(QObject* Sender);
+  void FormDestroy(QObject* Sender);
+
+ private:
+  void CreateControls();
+  void BindEvents();
+  void SetTabOrder();
+
+  // Each server line of the catalogue (code page 932 bytes) with the index of its group in
+  // ComboBox1.
+  std::unique_ptr<rtl::TStringListOf<int>> ServerList;
+
+  void RefreshStartList();
+  void LoadServerCatalogue();
+  std::string ServersFolder() const;
+
+  friend class TProfileFormTest;
+  friend struct ProfileFormAccess;
+};
+
+// The one window of the program, set by the program entry.
+extern TProfileForm* ProfileForm;

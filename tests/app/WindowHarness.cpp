@@ -1,0 +1,60 @@
+#include "WindowHarness.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/Dialogs.h"
+#include "app/ErrorBox.h"
+
+void WindowHarness::SetUp() {
+  app::SetErrorBoxHook([this](QWidget*, const QString& caption, const QString& text) {
+    errors.push_back({caption, text});
+  });
+  app::SetMessageHook([this](const QString& caption, const QString& text) {
+    messages.push_back({caption, text});
+  });
+  TFileDialog::SetHook([this](TFileDialog&) -> std::optional<QString> {
+    if (dialogAnswers.empty()) {
+      ADD_FAILURE() << "a file dialog opened that the test did not expect";
+      return std::nullopt;
+    }
+    std::optional<QString> answer = dialogAnswers.front();
+    dialogAnswers.pop_front();
+    return answer;
+  });
+}
+
+void WindowHarness::TearDown() {
+  app::SetErrorBoxHook(nullptr);
+  app::SetMessageHook(nullptr);
+  TFileDialog::SetHook(nullptr);
+}
+
+std::unique_ptr<TProfileForm> WindowHarness::NewForm() {
+  auto form = std::make_unique<TProfileForm>();
+  form->show();
+  form->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  return form;
+}
+
+void WindowHarness::Type(QWidget* widget, const QString& text) {
+  widget->setFocus();
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->end(false);
+  QTest::keyClicks(widget, text);
+}
+
+void WindowHarness::Retype(QWidget* widget, const QString& text) {
+  widget->setFocus();
+  QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+  if (text.isEmpty())
+    QTest::keyClick(widget, Qt::Key_Delete);
+  else
+    QTest::keyClicks(widget, text);
+}
+
+void WindowHarness::Click(QPushButton* button) {
+  QTest::mouseClick(button, Qt::LeftButton);
+}

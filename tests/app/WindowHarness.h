@@ -1,0 +1,46 @@
+// A window under test, with the boxes and dialogs a person would answer captured instead.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/FProfile.h"
+
+class QPushButton;
+class QWidget;
+
+// Reaches the window's private parts that tests observe.
+struct ProfileFormAccess {
+  static rtl::TStringListOf<int>* ServerList(TProfileForm& form) { return form.ServerList.get(); }
+  static void RefreshStartList(TProfileForm& form) { form.RefreshStartList(); }
+};
+
+struct ShownBox {
+  QString caption;
+  QString text;
+};
+
+class WindowHarness : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A new window, shown and active, as the program entry makes it.
+  std::unique_ptr<TProfileForm> NewForm();
+
+  // Types text at the end of a line edit's text, key by key.
+  static void Type(QWidget* widget, const QString& text);
+  // Replaces a line edit's text as a user would: select all, then type.
+  static void Retype(QWidget* widget, const QString& text);
+  static void Click(QPushButton* button);
+
+  std::vector<ShownBox> errors;
+  std::vector<ShownBox> messages;
+  // Answers for the file dialogs, first to last; nullopt cancels.
+  std::deque<std::optional<QString>> dialogAnswers;
+};
