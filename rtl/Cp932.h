@@ -14,27 +14,37 @@ namespace rtl {
 inline constexpr std::size_t npos = std::string_view::npos;
 
 // True for bytes that open a two-byte character: 81..9F and E0..FC.
-constexpr bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+constexpr bool IsLeadByte(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 // Position of the first single-byte character c (an ASCII byte) in s, or npos. Trail bytes of
-// two-byte characters are stepped over. A lead byte in the last position stands alone.
+// two-byte characters are stepped over. A lead byte stands alone in the last position and before
+// a byte that cannot trail it (below 40, 7F, FD..FF), which is then a character of its own.
 std::size_t FindFirstChar(std::string_view s, char c);
 
 // Position of the last single-byte character of s that occurs in delimiters, or npos.
 std::size_t FindLastDelimiter(std::string_view delimiters, std::string_view s);
 
 // Decodes code page 932 bytes to UTF-16. Returns nullopt when a byte sequence does not decode;
-// *badOffset then holds the offset of the first such byte.
+// *badOffset then holds the offset of the first such byte. Undecodable are the single bytes 80,
+// A0 and FD..FF, a lead byte at the end or before a byte that cannot trail it (CR, LF, ...), and
+// unassigned pairs. The user-defined area F040..F9FC decodes to U+E000..U+E757.
 std::optional<std::u16string> DecodeCp932(std::string_view bytes, std::size_t* badOffset = nullptr);
 
 // Decodes without losing a byte: a byte that does not decode becomes the lone surrogate
 // U+DC00 + byte, which EncodeCp932 turns back into that very byte. So text loaded from a file
-// and saved again keeps its bytes even where they are not valid code page 932.
+// and saved again keeps its bytes even where they are not valid code page 932. A lead byte that
+// does not form a pair is kept alone, and the byte after it decodes on its own.
 std::u16string DecodeCp932Lossless(std::string_view bytes);
 
 // Encodes UTF-16 text to code page 932. Returns nullopt when a character has no code in the
 // code page (a lone surrogate outside U+DC80..U+DCFF included); *badIndex then holds the index
 // of its first UTF-16 unit. U+DC80..U+DCFF encode as the single bytes 80..FF (see above).
+// Characters with two codes get Microsoft's choice (U+2160 Ⅰ: 87 54, never FA 4A). Characters
+// that the table would only approximate (U+00A5 YEN SIGN as the backslash byte, U+2212 MINUS
+// SIGN as the full-width hyphen-minus) count as unencodable: what is written reads back as
+// what was given.
 std::optional<std::string> EncodeCp932(std::u16string_view text, std::size_t* badIndex = nullptr);
 
 // The canonical form of a name for comparison ignoring letter case: decoded, letter case folded
