@@ -2,7 +2,8 @@
 // of the spin edit.
 //
 // Accepted: leading blanks (byte 32 only), an optional "-" or "+", then either decimal digits or
-// a hexadecimal number after "$", "x", "X", "0x" or "0X". Nothing may follow the digits.
+// a hexadecimal number after "$", "x", "X", "0x" or "0X". Nothing may follow the digits. A "-"
+// before a hexadecimal number negates its bit pattern, wrapping at the ends of the range.
 #pragma once
 
 #include <cstdint>
