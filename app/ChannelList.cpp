@@ -6,24 +6,11 @@
 
 #include "app/AnsiText.h"
 #include "app/FProfile.h"
+#include "app/Lists.h"
 
 namespace {
 
 const QString NoStartChannel = QStringLiteral("設定なし");
-
-// The first entry equal to text apart from letter case, or -1.
-int FindChannel(const QListWidget& list, const QString& text) {
-  for (int i = 0; i < list.count(); ++i)
-    if (app::SameText(list.item(i)->text(), text)) return i;
-  return -1;
-}
-
-int FindStartChannel(const QComboBox& box, const QString& text) {
-  if (text.isEmpty()) return -1;
-  for (int i = 0; i < box.count(); ++i)
-    if (app::SameText(box.itemText(i), text)) return i;
-  return -1;
-}
 
 // Redrawing of a control is suspended for the life of this object.
 class NoRedraw {
@@ -39,6 +26,24 @@ class NoRedraw {
 
 }  // namespace
 
+namespace app {
+
+int FindItem(const QListWidget& list, const QString& text) {
+  if (text.isEmpty()) return -1;
+  for (int i = 0; i < list.count(); ++i)
+    if (SameText(list.item(i)->text(), text)) return i;
+  return -1;
+}
+
+int FindItem(const QComboBox& box, const QString& text) {
+  if (text.isEmpty()) return -1;
+  for (int i = 0; i < box.count(); ++i)
+    if (SameText(box.itemText(i), text)) return i;
+  return -1;
+}
+
+}  // namespace app
+
 void TProfileForm::Button1Click(QObject* Sender) {
   const QString text = Edit3->text();
   if (text.isEmpty()) return;
@@ -50,7 +55,7 @@ void TProfileForm::Button1Click(QObject* Sender) {
   // A name already in the list (apart from letter case) is not added again, and the marks the
   // user has set stay as they are.
   auto AddChannel = [this](const QString& channel) {
-    if (FindChannel(*CheckListBox1, channel) >= 0) return;
+    if (app::FindItem(*CheckListBox1, channel) >= 0) return;
     auto* item = new QListWidgetItem(channel, CheckListBox1);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Checked);
@@ -77,7 +82,7 @@ void TProfileForm::RefreshStartList() {
   for (int i = 0; i < CheckListBox1->count(); ++i)
     ComboBox3->addItem(CheckListBox1->item(i)->text());
   ComboBox3->insertItem(0, NoStartChannel);
-  const int found = FindStartChannel(*ComboBox3, remembered);
+  const int found = app::FindItem(*ComboBox3, remembered);
   ComboBox3->setCurrentIndex(found >= 0 ? found : 0);
 }
 

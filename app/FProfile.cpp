@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
+#include <limits>
 
 #include "Components/dialspin/DialSpinEdit.h"
 #include "app/ErrorBox.h"
@@ -157,6 +158,10 @@ void TProfileForm::CreateControls() {
   Label9 = MakeLabel(GroupBox4, "Label9", QStringLiteral("チャンネル"), 12, 20);
   Label10 = MakeLabel(GroupBox4, "Label10", QStringLiteral("メッセージ"), 12, 40);
   Edit2 = Make<QLineEdit>(GroupBox4, "Edit2", 64, 40, 337, 21);
+
+  // Text loaded from a file is never cut short, however long: a save would lose the rest.
+  for (QLineEdit* edit : {Edit1, Edit2, ComboBox2->lineEdit()})
+    edit->setMaxLength(std::numeric_limits<int>::max());
 }
 
 void TProfileForm::SetTabOrder() {

@@ -1,0 +1,432 @@
+// Saving the window into a channel settings file and loading it back, byte for byte.
+#include <sys/stat.h>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "Components/dialspin/DialSpinEdit.h"
+#include "WindowHarness.h"
+#include "app/Dialogs.h"
+#include "app/ErrorBox.h"
+
+namespace {
+
+QByteArray ReadBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Lines joined with CR LF after each.
+QByteArray Crlf(std::initializer_list<const char*> lines) {
+  QByteArray bytes;
+  for (const char* line : lines) bytes.append(line).append("\r\n");
+  return bytes;
+}
+
+// ようこそ in code page 932.
+const char kWelcome[] = "\x82\xE6\x82\xA4\x82\xB1\x82\xBB";
+
+struct Channel {
+  QString name;
+  bool autoConnect;
+};
+
+struct WindowState {
+  QString name;
+  QString server;
+  qint64 port;
+  bool utf8;
+  std::vector<Channel> channels;
+  QString startChannel;  // empty: none
+  QString message;
+};
+
+class SaveLoadTest : public WindowHarness {
+ protected:
+  void SetUp() override {
+    WindowHarness::SetUp();
+    ASSERT_TRUE(folder.isValid());
+    form = NewForm();
+  }
+
+  QString PathOf(const QString& name) const { return folder.filePath(name); }
+
+  void SetWindow(const WindowState& state) {
+    form->Edit1->setText(state.name);
+    form->ComboBox1->setCurrentIndex(form->ComboBox1->count() - 1);
+    form->ComboBox1Change(form.get());
+    form->ComboBox2->setEditText(state.server);
+    form->DSE1->SetValue(state.port);
+    (state.utf8 ? form->RB6 : form->RB7)->setChecked(true);
+    form->CheckListBox1->clear();
+    for (const Channel& channel : state.channels) {
+      auto* item = new QListWidgetItem(channel.name, form->CheckListBox1);
+      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+      item->setCheckState(channel.autoConnect ? Qt::Checked : Qt::Unchecked);
+    }
+    ProfileFormAccess::RefreshStartList(*form);
+    const int start =
+        state.startChannel.isEmpty() ? 0 : form->ComboBox3->findText(state.startChannel);
+    form->ComboBox3->setCurrentIndex(start);
+    form->Edit2->setText(state.message);
+    form->Edit1Change(form.get());
+  }
+
+  void ExpectWindow(const WindowState& state) {
+    EXPECT_EQ(form->Edit1->text(), state.name);
+    EXPECT_EQ(form->ComboBox2->currentText(), state.server);
+    EXPECT_EQ(form->DSE1->Value(), state.port);
+    EXPECT_EQ(form->RB6->isChecked(), state.utf8);
+    EXPECT_EQ(form->RB7->isChecked(), !state.utf8);
+    ASSERT_EQ(form->CheckListBox1->count(), int(state.channels.size()));
+    for (int i = 0; i < form->CheckListBox1->count(); ++i) {
+      EXPECT_EQ(form->CheckListBox1->item(i)->text(), state.channels[std::size_t(i)].name);
+      EXPECT_EQ(form->CheckListBox1->item(i)->checkState() == Qt::Checked,
+                state.channels[std::size_t(i)].autoConnect);
+    }
+    EXPECT_EQ(form->ComboBox3->currentIndex() == 0, state.startChannel.isEmpty());
+    if (!state.startChannel.isEmpty())
+      EXPECT_EQ(form->ComboBox3->currentText(), state.startChannel);
+    EXPECT_EQ(form->Edit2->text(), state.message);
+  }
+
+  void Save(const QString& path) {
+    dialogAnswers.push_back(path);
+    form->Button3->setEnabled(true);
+    Click(form->Button3);
+  }
+
+  void Load(const QString& path) {
+    dialogAnswers.push_back(path);
+    Click(form->Button4);
+  }
+
+  QTemporaryDir folder;
+  std::unique_ptr<TProfileForm> form;
+};
+
+const WindowState kExample = {"Sample Network",
+                              "server1",
+                              6667,
+                              false,
+                              {{"#lobby", true}, {"#help", false}},
+                              "#lobby",
+                              QStringLiteral("ようこそ")};
+
+const QByteArray kExampleFile =
+    Crlf({"[Dest]", "Name=Sample Network", "Server=server1", "Port=6667", "UseUTF8=0", "",
+          "[Channels]", "Count=2", "Name.1=#lobby", "AutoConnect.1=1", "Name.2=#help",
+          "AutoConnect.2=0", "", "[Start]", "Channel=#lobby"}) +
+    "Message=" + kWelcome + "\r\n\r\n";
+
+TEST_F(SaveLoadTest, SavesTheExampleByteForByteAndConfirms) {
+  SetWindow(kExample);
+  Save(PathOf("example.qchannel"));
+  const QByteArray bytes = ReadBytes(PathOf("example.qchannel"));
+  EXPECT_EQ(bytes.size(), 200);
+  EXPECT_EQ(bytes, kExampleFile);
+  EXPECT_TRUE(errors.empty());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, QStringLiteral("example.qchannelに保存しました。"));
+  EXPECT_EQ(messages[0].caption, app::ApplicationTitle());
+}
+
+TEST_F(SaveLoadTest, LoadsTheExampleIntoEveryControl) {
+  WriteBytes(PathOf("example.qchannel"), kExampleFile);
+  Load(PathOf("example.qchannel"));
+  EXPECT_TRUE(errors.empty());
+  ExpectWindow(kExample);
+  EXPECT_TRUE(form->Button3->isEnabled());
+  EXPECT_EQ(ReadBytes(PathOf("example.qchannel")), kExampleFile) << "a load never writes";
+}
+
+TEST_F(SaveLoadTest, RoundTrips) {
+  std::vector<Channel> many;
+  for (int i = 1; i <= 40; ++i) many.push_back({QStringLiteral("#c%1").arg(i), i % 3 != 0});
+  const WindowState states[] = {
+      kExample,
+      {"日本語ネット", "irc.example.jp", 6697, true, {{"#雑談", true}}, "", ""},
+      {" blanks ", " host ", 1, false, {{"#a", false}}, "#a", "  lead=ing = equals="},
+      {"n", "", 65535, true, many, "#c40", "x"},
+      {"dup", "s", 7000, false, {{"#same", true}, {"#same", false}, {"bare", true}}, "", "m"},
+  };
+  int n = 0;
+  for (const WindowState& state : states) {
+    SCOPED_TRACE(state.name.toStdString());
+    const QString path = PathOf(QStringLiteral("round%1.qchannel").arg(++n));
+    SetWindow(state);
+    Save(path);
+    SetWindow({"other", "other", 2, !state.utf8, {{"#other", true}}, "#other", "other"});
+    Load(path);
+    ExpectWindow(state);
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SaveLoadTest, SavingOverAFileKeepsWhatItDoesNotWrite) {
+  const QString path = PathOf("keep.qchannel");
+  WriteBytes(path,
+             Crlf({"; comment before any section", "[Other]", "x=1", "[dest]", "; note", "name=old",
+                   "Extra=keep", "[Channels]", "Count=5", "Name.1=#1", "AutoConnect.1=1",
+                   "Name.2=#2", "AutoConnect.2=1", "Name.3=#3", "AutoConnect.3=1", "Name.4=#4",
+                   "AutoConnect.4=0", "Name.5=#5", "AutoConnect.5=1"}));
+  SetWindow({"New", "srv", 6667, false, {{"#a", true}, {"#b", false}, {"#c", true}}, "", ""});
+  Save(path);
+  EXPECT_EQ(ReadBytes(path), Crlf({"[Other]",
+                                   "x=1",
+                                   "",
+                                   "[dest]",
+                                   "; note",
+                                   "Name=New",
+                                   "Extra=keep",
+                                   "Server=srv",
+                                   "Port=6667",
+                                   "UseUTF8=0",
+                                   "",
+                                   "[Channels]",
+                                   "Count=3",
+                                   "Name.1=#a",
+                                   "AutoConnect.1=1",
+                                   "Name.2=#b",
+                                   "AutoConnect.2=0",
+                                   "Name.3=#c",
+                                   "AutoConnect.3=1",
+                                   "Name.4=#4",
+                                   "AutoConnect.4=0",
+                                   "Name.5=#5",
+                                   "AutoConnect.5=1",
+                                   "",
+                                   "[Start]",
+                                   "Channel=",
+                                   "Message=",
+                                   ""}));
+  Load(path);
+  EXPECT_EQ(form->CheckListBox1->count(), 3);
+}
+
+TEST_F(SaveLoadTest, SavingTheSameSettingsAgainLeavesTheFileAlone) {
+  const QString path = PathOf("same.qchannel");
+  SetWindow(kExample);
+  Save(path);
+  struct stat before {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+  // A time stamp far in the past shows whether the file is written again.
+  ASSERT_TRUE(QFile(path).setFileTime(QDateTime::fromSecsSinceEpoch(1000000000),
+                                      QFileDevice::FileModificationTime));
+  Save(path);
+  EXPECT_EQ(QFileInfo(path).lastModified().toSecsSinceEpoch(), 1000000000);
+  EXPECT_EQ(messages.size(), 2u) << "confirmed all the same";
+}
+
+TEST_F(SaveLoadTest, DefaultExtensionAndCancel) {
+  SetWindow(kExample);
+  Save(PathOf("noext"));
+  EXPECT_TRUE(QFile::exists(PathOf("noext.qchannel")));
+  EXPECT_EQ(messages.back().text, QStringLiteral("noext.qchannelに保存しました。"));
+  EXPECT_EQ(form->SaveDialog1->FileName(), PathOf("noext.qchannel"));
+
+  const auto entries = QDir(folder.path()).entryList(QDir::Files);
+  dialogAnswers.push_back(std::nullopt);
+  Click(form->Button3);
+  dialogAnswers.push_back(std::nullopt);
+  Click(form->Button4);
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), entries);
+  EXPECT_EQ(messages.size(), 1u);
+  ExpectWindow(kExample);
+  EXPECT_TRUE(form->OpenDialog1->FileName().isEmpty()) << "the dialogs never share a name";
+}
+
+struct LoadCase {
+  const char* what;
+  QByteArray file;
+  WindowState expected;
+};
+
+TEST_F(SaveLoadTest, LoadCases) {
+  const LoadCase cases[] = {
+      {"only a name", Crlf({"[Dest]", "Name=n"}), {"n", "", 6667, false, {}, "", ""}},
+      {"count above the names present",
+       Crlf({"[Channels]", "Count=3", "Name.1=#a", "Name.2=#b", "AutoConnect.2=0"}),
+       {"", "", 6667, false, {{"#a", true}, {"#b", false}, {"", true}}, "", ""}},
+      {"entries beyond count are ignored",
+       Crlf({"[Channels]", "Count=2", "Name.1=#a", "Name.2=#b", "Name.3=#c", "AutoConnect.3=0"}),
+       {"", "", 6667, false, {{"#a", true}, {"#b", true}}, "", ""}},
+      {"count with a trailing blank",
+       Crlf({"[Channels]", "Count=1 ", "Name.1=#a"}),
+       {"", "", 6667, false, {}, "", ""}},
+      {"negative count",
+       Crlf({"[Channels]", "Count=-1", "Name.1=#a"}),
+       {"", "", 6667, false, {}, "", ""}},
+      {"hexadecimal port", Crlf({"[Dest]", "Port=$1A0B"}), {"", "", 6667, false, {}, "", ""}},
+      {"0x port", Crlf({"[Dest]", "Port=0x1a0b"}), {"", "", 6667, false, {}, "", ""}},
+      {"port 0", Crlf({"[Dest]", "Port=0"}), {"", "", 1, false, {}, "", ""}},
+      {"negative port", Crlf({"[Dest]", "Port=-80"}), {"", "", 1, false, {}, "", ""}},
+      {"port above the range", Crlf({"[Dest]", "Port=70000"}), {"", "", 65535, false, {}, "", ""}},
+      {"port as a word", Crlf({"[Dest]", "Port=http"}), {"", "", 6667, false, {}, "", ""}},
+      {"port with blanks around =",
+       Crlf({"[Dest]", "Port = 80"}),
+       {"", "", 6667, false, {}, "", ""}},
+      {"AutoConnect 2 and a word",
+       Crlf({"[Channels]", "Count=2", "Name.1=#a", "AutoConnect.1=2", "Name.2=#b",
+             "AutoConnect.2=no"}),
+       {"", "", 6667, false, {{"#a", true}, {"#b", true}}, "", ""}},
+      {"UseUTF8 as a word", Crlf({"[Dest]", "UseUTF8=yes"}), {"", "", 6667, false, {}, "", ""}},
+      {"UseUTF8 1", Crlf({"[Dest]", "UseUTF8=1"}), {"", "", 6667, true, {}, "", ""}},
+      {"keys and sections in other letter case",
+       Crlf({"[DEST]", "NAME=n", "useutf8=1", "[channels]", "COUNT=1", "name.1=x"}),
+       {"n", "", 6667, true, {{"x", true}}, "", ""}},
+      {"start channel not among the channels",
+       Crlf({"[Channels]", "Count=1", "Name.1=#a", "[Start]", "Channel=#b"}),
+       {"", "", 6667, false, {{"#a", true}}, "", ""}},
+      {"start channel in other letter case",
+       Crlf({"[Channels]", "Count=1", "Name.1=#Lobby", "[Start]", "Channel=#LOBBY"}),
+       {"", "", 6667, false, {{"#Lobby", true}}, "#Lobby", ""}},
+      {"message with = and leading blanks",
+       Crlf({"[Start]", "Message=  a=b = c"}),
+       {"", "", 6667, false, {}, "", "  a=b = c"}},
+      {"first of two equal keys and sections",
+       Crlf({"[Dest]", "Name=first", "Name=second", "[dest]", "Name=third"}),
+       {"first", "", 6667, false, {}, "", ""}},
+  };
+  int n = 0;
+  for (const LoadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = PathOf(QStringLiteral("case%1.qchannel").arg(++n));
+    WriteBytes(path, c.file);
+    SetWindow(kExample);
+    Load(path);
+    ExpectWindow(c.expected);
+    EXPECT_EQ(ReadBytes(path), c.file);
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SaveLoadTest, MissingFileLoadsTheDefaultsAndCreatesNothing) {
+  SetWindow(kExample);
+  Load(PathOf("missing.qchannel"));
+  ExpectWindow({"", "", 6667, false, {}, "", ""});
+  EXPECT_EQ(form->ComboBox1->currentIndex(), form->ComboBox1->count() - 1);
+  EXPECT_FALSE(form->Button3->isEnabled());
+  EXPECT_FALSE(QFile::exists(PathOf("missing.qchannel")));
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SaveLoadTest, TextTheCodePageCannotHoldIsRefused) {
+  const QString path = PathOf("refused.qchannel");
+  SetWindow(kExample);
+  Save(path);
+  const QByteArray before = ReadBytes(path);
+  messages.clear();
+  struct Field {
+    QLineEdit* edit;
+    QString text;
+    QString refused;
+  };
+  for (const Field& field :
+       {Field{form->Edit1, QStringLiteral("net 😀"), QStringLiteral("😀")},
+        Field{form->ComboBox2->lineEdit(), QStringLiteral("𠮷.example"), QStringLiteral("𠮷")},
+        Field{form->Edit2, QStringLiteral("hello ☃ snow"), QStringLiteral("☃")}}) {
+    SCOPED_TRACE(field.text.toStdString());
+    const QString old = field.edit->text();
+    field.edit->setText(field.text);
+    errors.clear();
+    Save(path);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].text.contains(field.refused)) << errors[0].text.toStdString();
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(field.edit->text(), field.text) << "the window is unchanged";
+    field.edit->setText(old);
+  }
+}
+
+TEST_F(SaveLoadTest, UndecodableBytesSurviveALoadAndASave) {
+  const QString path = PathOf("raw.qchannel");
+  const QByteArray file = Crlf({"[Dest]", "Name=a\x80z\xFD", "Server=s\x81", "Port=6667",
+                                "UseUTF8=0", "", "[Channels]", "Count=1", "Name.1=#\xA0",
+                                "AutoConnect.1=1", "", "[Start]", "Channel=", "Message=\xFF"}) +
+                          "\r\n";
+  WriteBytes(path, file);
+  Load(path);
+  form->RB6->setChecked(true);
+  Save(path);
+  QByteArray expected = file;
+  expected.replace("UseUTF8=0", "UseUTF8=1");
+  EXPECT_EQ(ReadBytes(path), expected);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SaveLoadTest, CountAboveTheBoundIsRefusedBeforeAnythingChanges) {
+  const QString path = PathOf("huge.qchannel");
+  WriteBytes(path, Crlf({"[Dest]", "Name=x", "[Channels]", "Count=100001"}));
+  SetWindow(kExample);
+  Load(path);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].text.contains("100000"));
+  ExpectWindow(kExample);
+
+  WriteBytes(path, Crlf({"[Channels]", "Count=100000"}));
+  errors.clear();
+  Load(path);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(form->CheckListBox1->count(), 100000);
+}
+
+TEST_F(SaveLoadTest, FailuresShowTheErrorAndChangeNothing) {
+  SetWindow(kExample);
+  Save(PathOf("no such folder/x.qchannel"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].text.contains("x.qchannel"));
+  EXPECT_TRUE(messages.empty());
+  ExpectWindow(kExample);
+
+  // A folder cannot be read as a file.
+  ASSERT_TRUE(QDir(folder.path()).mkdir("dir.qchannel"));
+  errors.clear();
+  Load(PathOf("dir.qchannel"));
+  ExpectWindow(kExample);
+}
+
+// The real dialog, typed into as a user would.
+void AnswerRealDialog(const QString& typed) {
+  QTimer::singleShot(0, [typed] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(nameEdit, nullptr);
+    nameEdit->selectAll();
+    QTest::keyClicks(nameEdit, typed);
+    QTest::keyClick(nameEdit, Qt::Key_Return);
+  });
+}
+
+TEST_F(SaveLoadTest, ThroughTheRealDialog) {
+  TFileDialog::SetHook(nullptr);
+  SetWindow(kExample);
+  AnswerRealDialog(PathOf("real"));
+  Click(form->Button3);
+  EXPECT_EQ(ReadBytes(PathOf("real.qchannel")), kExampleFile);
+  ASSERT_EQ(messages.size(), 1u);
+
+  SetWindow({"other", "other", 2, true, {}, "", "other"});
+  AnswerRealDialog(PathOf("real.qchannel"));
+  Click(form->Button4);
+  ExpectWindow(kExample);
+  EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
