@@ -1,0 +1,296 @@
+#include "rtl/TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "rtl/IoError.h"
+#include "tests/ini/TestFiles.h"
+
+namespace {
+
+using initest::ReadBytes;
+using initest::TTempDir;
+using initest::WriteBytes;
+
+std::vector<std::string> Split(std::string bytes) {
+  std::vector<std::string> lines;
+  rtl::TLineSplitter splitter({bytes.data(), bytes.size()});
+  std::span<char> line;
+  while (splitter.Next(line)) lines.emplace_back(line.data(), line.size());
+  return lines;
+}
+
+struct TSplitCase {
+  const char* name;
+  std::string input;
+  std::vector<std::string> lines;
+};
+
+TEST(LineSplitter, FollowsTheLineEndAndByte26Rules) {
+  const TSplitCase cases[] = {
+      {"CR LF, LF and a last line without an end", "a\r\nb\nc", {"a", "b", "c"}},
+      {"a final line end adds no line", "a\n", {"a"}},
+      {"empty lines stay", "a\n\n\r\nb", {"a", "", "", "b"}},
+      {"a lone CR is dropped", "a\rb\r\n\rc\r", {"ab", "c"}},
+      {"CR CR LF is one empty line", "\r\r\n", {""}},
+      {"byte 26 inside a line cuts it to its line end",
+       "ab\x1a"
+       "cd\r\nef",
+       {"ab", "ef"}},
+      {"byte 26 at a line start ends the input", "a\n\x1a\nb\n", {"a"}},
+      {"byte 26 alone", "\x1a\x1a", {}},
+      {"byte 26 after a lone CR is inside the line", "\r\x1a\nb", {"", "b"}},
+      {"nothing", "", {}},
+      {"NUL bytes are text",
+       std::string("a\0b\n\0", 5),
+       {std::string("a\0b", 3), std::string(1, '\0')}},
+      {"a lead byte before the line end stays alone", "\x83\r\n\x83", {"\x83", "\x83"}},
+      {"trail bytes 5B 5C 5D are text",
+       "[\x83\x5D]\n\x83\x5C=\x83\x5B",
+       {"[\x83\x5D]", "\x83\x5C=\x83\x5B"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Split(c.input), c.lines) << c.name;
+}
+
+TEST(ReadTextFile, ReadsTheSameBytesWhateverTheBufferSize) {
+  TTempDir dir;
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  WriteBytes(dir.File("f"), bytes);
+  for (const int size : {-1, 0, 1, 7, 4096, 28672, 1 << 20}) {
+    const rtl::TTextBuffer got = rtl::ReadTextFile(dir.File("f"), size);
+    EXPECT_EQ(std::string(got.Data.get(), got.Size), bytes) << size;
+  }
+}
+
+TEST(ReadTextFile, ReadsAFileWhoseSizeIsNotKnownInAdvance) {
+  // Files under /proc report a size of 0 and still have content.
+  const rtl::TTextBuffer got = rtl::ReadTextFile("/proc/self/status", 16);
+  const std::string text(got.Data.get(), got.Size);
+  EXPECT_NE(text.find("Name:"), std::string::npos);
+  EXPECT_EQ(text.back(), '\n');
+}
+
+TEST(ReadTextFile, NamesTheFileAndTheReasonWhenItCannotOpen) {
+  TTempDir dir;
+  try {
+    rtl::ReadTextFile(dir.File("missing.ini"), 0);
+    FAIL() << "no error";
+  } catch (const rtl::EInOutError& error) {
+    EXPECT_EQ(error.ErrorCode, ENOENT);
+    EXPECT_NE(std::string(error.what()).find(dir.File("missing.ini")), std::string::npos);
+    EXPECT_NE(std::string(error.what()).find("No such file"), std::string::npos);
+  }
+}
+
+void WriteWhole(const std::string& path, std::string_view bytes, int bufferSize = 16) {
+  rtl::TTextFileWriter out(path, bufferSize);
+  out.Write(bytes);
+  out.Commit();
+}
+
+mode_t Mode(const std::string& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+TEST(TextFileWriter, CreatesANewFileWithTheUsualPermissions) {
+  TTempDir dir;
+  const mode_t mask = ::umask(022);
+  WriteWhole(dir.File("new.ini"), "[A]\r\n");
+  ::umask(mask);
+  EXPECT_EQ(ReadBytes(dir.File("new.ini")), "[A]\r\n");
+  EXPECT_EQ(Mode(dir.File("new.ini")), 0644u);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"new.ini"});
+}
+
+TEST(TextFileWriter, ReplacesAFileKeepingItsPermissionBits) {
+  TTempDir dir;
+  const std::string path = dir.File("f.ini");
+  WriteBytes(path, "old old old old old old old old old");
+  ::chmod(path.c_str(), 0640);
+  // Pieces shorter and longer than the buffer.
+  rtl::TTextFileWriter out(path, 8);
+  out.Write("abc");
+  out.Write("0123456789abcdef0123");
+  out.WriteLine("xyz");
+  out.Commit();
+  EXPECT_EQ(ReadBytes(path), "abc0123456789abcdef0123xyz\r\n");
+  EXPECT_EQ(Mode(path), 0640u);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"f.ini"});
+}
+
+TEST(TextFileWriter, FollowsSymbolicLinksAndKeepsThem) {
+  TTempDir dir;
+  std::filesystem::create_directory(dir.Path() / "real");
+  WriteBytes(dir.File("real/target.ini"), "old");
+  // A relative link to a relative link.
+  std::filesystem::create_symlink("real/target.ini", dir.Path() / "hop");
+  std::filesystem::create_symlink("hop", dir.Path() / "link.ini");
+  WriteWhole(dir.File("link.ini"), "new");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "link.ini"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "hop"));
+  EXPECT_EQ(ReadBytes(dir.File("real/target.ini")), "new");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "real"),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST(TextFileWriter, RefusesAFileTheUserCannotWriteAndFallsBackWhereTheFolderRefuses) {
+  TTempDir dir;
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+  const std::string readOnly = dir.File("readonly.ini");
+  const std::string writable = dir.File("writable.ini");
+  WriteBytes(readOnly, "keep");
+  WriteBytes(writable, "old");
+  ::chmod(readOnly.c_str(), 0444);
+  ::chmod(writable.c_str(), 0666);
+
+  // A read-only file in a writable folder: the folder would allow the replacement, the file's
+  // own protection does not.
+  EXPECT_EQ(initest::RunAsNobody([&] {
+              try {
+                WriteWhole(readOnly, "new");
+                return 1;
+              } catch (const rtl::EInOutError& error) {
+                return error.ErrorCode == EACCES ? 0 : 2;
+              }
+            }),
+            0);
+  EXPECT_EQ(ReadBytes(readOnly), "keep");
+
+  // A folder that takes no new file, with a writable file in it: rewritten in place.
+  ::chmod(dir.Path().c_str(), 0755);
+  EXPECT_EQ(initest::RunAsNobody([&] {
+              try {
+                WriteWhole(writable, "new bytes");
+                return 0;
+              } catch (const rtl::EInOutError&) {
+                return 1;
+              }
+            }),
+            0);
+  EXPECT_EQ(ReadBytes(writable), "new bytes");
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"readonly.ini", "writable.ini"}));
+}
+
+// Makes one system call of the write-back fail with a given error for the life of the object.
+class TInjectedFailure {
+ public:
+  enum TCall { Open, Write, Fsync, Close, Rename };
+  TInjectedFailure(TCall call, int error) : saved_(rtl::FileOps()) {
+    error_ = error;
+    rtl::TFileOps& ops = rtl::FileOps();
+    switch (call) {
+      case Open:
+        ops.Open = [](const char*, int, mode_t) { return Fail<int>(); };
+        break;
+      case Write:
+        ops.Write = [](int, const void*, std::size_t) { return Fail<ssize_t>(); };
+        break;
+      case Fsync:
+        ops.Fsync = [](int) { return Fail<int>(); };
+        break;
+      case Close:
+        // The descriptor is closed all the same, as close does on a late write error.
+        ops.Close = [](int fd) {
+          ::close(fd);
+          return Fail<int>();
+        };
+        break;
+      case Rename:
+        ops.Rename = [](const char*, const char*) { return Fail<int>(); };
+        break;
+    }
+  }
+  ~TInjectedFailure() { rtl::FileOps() = saved_; }
+  TInjectedFailure(const TInjectedFailure&) = delete;
+  TInjectedFailure& operator=(const TInjectedFailure&) = delete;
+
+ private:
+  template <typename Result>
+  static Result Fail() {
+    errno = error_;
+    return -1;
+  }
+  static inline int error_ = 0;
+  rtl::TFileOps saved_;
+};
+
+TEST(TextFileWriter, AFailedStepLeavesTheTargetAsItWasAndNoTemporaryFile) {
+  struct TCase {
+    const char* name;
+    TInjectedFailure::TCall call;
+    int error;
+  };
+  const TCase cases[] = {
+      {"creating the new file", TInjectedFailure::Open, ENOSPC},
+      {"writing", TInjectedFailure::Write, ENOSPC},
+      {"syncing", TInjectedFailure::Fsync, EIO},
+      {"closing", TInjectedFailure::Close, EDQUOT},
+      {"renaming", TInjectedFailure::Rename, EXDEV},
+  };
+  for (const auto& c : cases) {
+    TTempDir dir;
+    const std::string path = dir.File("target.ini");
+    WriteBytes(path, "[Dest]\r\nPort=6667\r\n\r\n");
+    try {
+      TInjectedFailure failure(c.call, c.error);
+      WriteWhole(path, std::string(100, 'x'));
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const rtl::EInOutError& error) {
+      EXPECT_EQ(error.ErrorCode, c.error) << c.name;
+      EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << c.name;
+      EXPECT_NE(std::string(error.what()).find(std::strerror(c.error)), std::string::npos)
+          << c.name;
+    }
+    EXPECT_EQ(ReadBytes(path), "[Dest]\r\nPort=6667\r\n\r\n") << c.name;
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"target.ini"}) << c.name;
+  }
+}
+
+TEST(TextFileWriter, AFullFileSystemLeavesTheTargetAsItWas) {
+  TTempDir dir;
+  const std::string path = dir.File("target.ini");
+  WriteBytes(path, "small");
+  // The file size limit makes the kernel refuse writes past 4 KiB, as a full disk would.
+  struct rlimit saved {};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  int code = 0;
+  try {
+    WriteWhole(dir.File("target.ini"), std::string(100000, 'x'), 28672);
+  } catch (const rtl::EInOutError& error) {
+    code = error.ErrorCode;
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(code, EFBIG);
+  EXPECT_EQ(ReadBytes(path), "small");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"target.ini"});
+}
+
+TEST(TextFileWriter, AWriterDroppedBeforeCommitLeavesNothingBehind) {
+  TTempDir dir;
+  const std::string path = dir.File("target.ini");
+  WriteBytes(path, "old");
+  {
+    rtl::TTextFileWriter out(path, 4);
+    out.Write("new new new");
+  }
+  EXPECT_EQ(ReadBytes(path), "old");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"target.ini"});
+}
+
+}  // namespace
