@@ -6,6 +6,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -84,19 +85,29 @@ Converters& ThreadConverters() {
 }
 
 // Appends the decoding of bytes to out as far as the bytes decode; returns the count decoded.
+// The work is proportional to the bytes decoded, so a caller that steps over one bad byte at a
+// time stays linear.
 std::size_t DecodeSome(std::string_view bytes, std::u16string& out) {
   if (IsAscii(bytes)) {
     out.append(bytes.begin(), bytes.end());
     return bytes.size();
   }
-  const std::size_t start = out.size();
   // Every character of the code page, one byte or two, is one UTF-16 unit.
-  out.resize(start + bytes.size());
-  std::size_t written = bytes.size() * sizeof(char16_t);
-  const std::size_t consumed = ThreadConverters().decoder.Convert(
-      bytes.data(), bytes.size(), reinterpret_cast<char*>(out.data() + start), written);
-  out.resize(start + written / sizeof(char16_t));
-  return consumed;
+  char16_t buffer[1024];
+  std::size_t decoded = 0;
+  while (decoded < bytes.size()) {
+    const std::string_view piece = bytes.substr(decoded, std::size(buffer));
+    std::size_t written = sizeof buffer;
+    const std::size_t consumed = ThreadConverters().decoder.Convert(
+        piece.data(), piece.size(), reinterpret_cast<char*>(buffer), written);
+    out.append(buffer, written / sizeof(char16_t));
+    decoded += consumed;
+    if (consumed == piece.size()) continue;
+    // A lead byte at the end of a piece may have its trail byte in the next one.
+    if (consumed > 0 && consumed + 1 == piece.size() && decoded + 1 < bytes.size()) continue;
+    break;
+  }
+  return decoded;
 }
 
 // Appends the encoding of text (no surrogates) to out as far as it encodes; returns the count of
@@ -210,6 +221,7 @@ std::optional<std::u16string> DecodeCp932(std::string_view bytes, std::size_t* b
 
 std::u16string DecodeCp932Lossless(std::string_view bytes) {
   std::u16string text;
+  text.reserve(bytes.size());
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     pos += DecodeSome(bytes.substr(pos), text);

@@ -211,6 +211,21 @@ TEST(Cp932Codec, LosslessRoundTripOfMixedBrokenText) {
   EXPECT_EQ(rtl::EncodeCp932(text), bytes);
 }
 
+// Long text is converted in pieces: a pair or a broken lead byte may straddle any position.
+TEST(Cp932Codec, LongTextDecodesAcrossEveryPosition) {
+  for (std::size_t padding = 1018; padding < 1028; ++padding) {
+    const std::string bytes = std::string(padding, 'a') + kA + "\x81\r" + kSo + "\x80" + kZo;
+    const std::u16string text = std::u16string(padding, u'a') + u"ア\xDC81\rソ\xDC80ゾ";
+    EXPECT_EQ(rtl::DecodeCp932Lossless(bytes), text) << padding;
+    EXPECT_EQ(rtl::EncodeCp932(text), bytes) << padding;
+    std::size_t offset = 0;
+    EXPECT_EQ(rtl::DecodeCp932(bytes, &offset), std::nullopt);
+    EXPECT_EQ(offset, padding + 2);
+  }
+  const std::string broken(100000, '\x80');
+  EXPECT_EQ(rtl::DecodeCp932Lossless(broken), std::u16string(100000, u'\xDC80'));
+}
+
 struct NameCase {
   std::string a;
   std::string b;
