@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <compare>
 #include <cstdint>
 #include <iterator>
 #include <stdexcept>
@@ -171,15 +172,9 @@ std::u16string FoldedName(std::string_view name) {
   return text;
 }
 
-template <typename Text>
-int CompareUnits(const Text& a, const Text& b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto ca = static_cast<std::uint32_t>(a[i]);
-    const auto cb = static_cast<std::uint32_t>(b[i]);
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+int CompareUnits(const std::u16string& a, const std::u16string& b) {
+  const auto order = std::lexicographical_compare_three_way(a.begin(), a.end(), b.begin(), b.end());
+  return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
 std::string AsciiLowered(std::string_view s) {
