@@ -1,0 +1,547 @@
+#include "Components/dialspin/DialSpinEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <algorithm>
+
+#include "Components/dialspin/PanelDialButton.h"
+#include "rtl/Cp932.h"
+#include "rtl/IntConv.h"
+#include "rtl/Locale.h"
+
+namespace {
+
+// The file named by the assertion reports of this unit.
+constexpr const char* kSourceFile = "Components/dialspin/DialSpinEdit.cpp";
+
+// Steps and dial turns wrap around at the ends of the 64-bit range before the limits apply.
+std::int64_t WrapAdd(std::int64_t a, std::int64_t b) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
+}
+std::int64_t WrapSub(std::int64_t a, std::int64_t b) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b));
+}
+std::int64_t WrapMul(std::int64_t a, std::int64_t b) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
+}
+
+QString FromAnsi(std::string_view bytes) {
+  return QString::fromStdU16String(rtl::DecodeCp932Lossless(bytes));
+}
+
+// The byte that a typed character gives in the code page; characters beyond ASCII only need
+// to be told apart from it, since the filter refuses every byte from 128 up.
+char ByteOf(QChar character) {
+  if (character.unicode() < 0x80) return static_cast<char>(character.unicode());
+  const char16_t unit = character.unicode();
+  const std::optional<std::string> bytes = rtl::EncodeCp932(std::u16string_view(&unit, 1));
+  return bytes && !bytes->empty() ? (*bytes)[0] : static_cast<char>(0x80);
+}
+
+// The character that a key press types, or nothing for keys that type none (Delete, the
+// arrows, function keys). Ctrl with a letter types its control character, as on a terminal.
+std::optional<char> TypedChar(const QKeyEvent& event) {
+  const int key = event.key();
+  switch (key) {
+    case Qt::Key_Backspace:
+      return '\b';
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return '\r';
+    case Qt::Key_Escape:
+      return '\x1b';
+    case Qt::Key_Delete:
+      return std::nullopt;
+    default:
+      break;
+  }
+  const Qt::KeyboardModifiers modifiers = event.modifiers();
+  if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier)) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<char>(key - Qt::Key_A + 1);
+    return std::nullopt;
+  }
+  const QString text = event.text();
+  if (text.isEmpty() || text.front().unicode() == 0x7f) return std::nullopt;
+  return ByteOf(text.front());
+}
+
+Qt::Alignment AlignmentFlags(TAlignment alignment) {
+  // The text stands at the top of its area, as in a multi-line edit.
+  switch (alignment) {
+    case taLeftJustify:
+      return Qt::AlignLeft | Qt::AlignTop;
+    case taRightJustify:
+      return Qt::AlignRight | Qt::AlignTop;
+    case taCenter:
+      return Qt::AlignHCenter | Qt::AlignTop;
+  }
+  throw EAssertionFailed("FAlignmentが不正です", kSourceFile, __LINE__);
+}
+
+}  // namespace
+
+EAssertionFailed::EAssertionFailed(const std::string& message, const char* file, int line)
+    : std::logic_error(message + " (" + file + ", line " + std::to_string(line) + ")") {}
+
+std::function<void()>& MessageBeepHook() {
+  static std::function<void()> hook = [] { QApplication::beep(); };
+  return hook;
+}
+
+void MessageBeep() {
+  if (MessageBeepHook()) MessageBeepHook()();
+}
+
+TShiftState CurrentShiftState() {
+  // The state as of the event being handled, not as the event's own arguments give it.
+  const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+  const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+  TShiftState state = ShiftStateOf(modifiers & ~Qt::AltModifier, buttons);
+  if ((buttons & Qt::LeftButton) && (buttons & Qt::RightButton)) state.Include(ssDouble);
+  return state;
+}
+
+TDialSpinEdit::TOverrideCursor::TOverrideCursor(Qt::CursorShape shape) {
+  QGuiApplication::setOverrideCursor(QCursor(shape));
+}
+
+TDialSpinEdit::TOverrideCursor::~TOverrideCursor() {
+  QGuiApplication::restoreOverrideCursor();
+}
+
+TDialSpinEdit::TDialSpinEdit(QWidget* parent) : QLineEdit(parent) {
+  // The border is drawn here, so that the area inside it has the same size on every style.
+  setFrame(false);
+  setContentsMargins(BorderWidth(), BorderWidth(), BorderWidth(), BorderWidth());
+  // Dropped text would bypass the character filter.
+  setAcceptDrops(false);
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    if (OnChange) OnChange(this);
+  });
+
+  FUpDown = new TUpDown(this);
+  FUpDown->resize(15, 17);
+  FUpDown->SetMax(32767);
+  FUpDown->SetMin(-32768);
+  FUpDown->OnClick = [this](QObject* sender, TUDBtnType button) { UpDownClick(sender, button); };
+  FUpDown->OnMouseUp = [this](QObject* sender, TMouseButton button, TShiftState shift, int x,
+                              int y) { UpDownMouseUp(sender, button, shift, x, y); };
+
+  setText(QStringLiteral("0"));
+  FIncrement = 1;
+  FDialIncrement = 1;
+  FEditorEnabled = true;
+  SetValue(0);
+  SetShowSign(false);
+  SetZeroSign("0");
+  SetAlignment(taRightJustify);
+
+  FDialButton = new TDireDrawPanel(this);
+  FDialButton->resize(9, 18);
+  FDialButton->OnMouseDown = [this](QObject* sender, TMouseButton button, TShiftState shift, int x,
+                                    int y) { DialMouseDown(sender, button, shift, x, y); };
+  FDialButton->OnMouseMove = [this](QObject* sender, TShiftState shift, int x, int y) {
+    DialMouseMove(sender, shift, x, y);
+  };
+  FDialButton->OnMouseUp = [this](QObject* sender, TMouseButton button, TShiftState shift, int x,
+                                  int y) { DialMouseUp(sender, button, shift, x, y); };
+  FDialButton->OnMouseLeave = [this](QObject* sender) { DialMouseLeave(sender); };
+
+  LayoutChildren();
+}
+
+TDialSpinEdit::~TDialSpinEdit() {
+  // The children outlive this body; nothing of theirs may call back into a half-destroyed edit.
+  FUpDown->OnClick = nullptr;
+  FUpDown->OnMouseUp = nullptr;
+  FDialButton->OnMouseDown = nullptr;
+  FDialButton->OnMouseMove = nullptr;
+  FDialButton->OnMouseUp = nullptr;
+  FDialButton->OnMouseLeave = nullptr;
+  FUpDown = nullptr;
+  FDialButton = nullptr;
+}
+
+// ---- value and text
+
+std::int64_t TDialSpinEdit::ClampValue(std::int64_t value) const {
+  if (FMaxValue == FMinValue) return value;
+  if (value > FMaxValue) return FMaxValue;
+  if (value < FMinValue) return FMinValue;
+  return value;
+}
+
+std::int64_t TDialSpinEdit::Value() const {
+  const QString shown = text();
+  if (FShowSign && shown == FromAnsi(FZeroSign)) return 0;
+  // Characters beyond ASCII become bytes that no number contains, so such text does not convert.
+  const QByteArray bytes = shown.toLatin1();
+  const std::optional<std::int64_t> value = rtl::TryStrToInt64(
+      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  return value ? *value : ClampValue(0);
+}
+
+void TDialSpinEdit::SetValue(std::int64_t value) {
+  const std::int64_t clamped = ClampValue(value);
+  const QString digits = QString::fromStdString(rtl::IntToStr(clamped));
+  if (!FShowSign || clamped < 0)
+    SetText(digits);
+  else if (clamped == 0)
+    SetText(FromAnsi(FZeroSign));
+  else
+    SetText(QLatin1Char('+') + digits);
+}
+
+void TDialSpinEdit::SetText(const QString& value) {
+  // Only a real change reaches OnChange, and an unchanged text keeps its caret and selection.
+  if (text() != value) setText(value);
+}
+
+void TDialSpinEdit::SetShowSign(bool value) {
+  FShowSign = value;
+  SetValue(Value());
+}
+
+void TDialSpinEdit::SetZeroSign(const std::string& value) {
+  FZeroSign = value;
+  SetValue(Value());
+}
+
+void TDialSpinEdit::SetAlignment(TAlignment value) {
+  if (value == FAlignment) return;
+  setAlignment(AlignmentFlags(value));
+  FAlignment = value;
+}
+
+void TDialSpinEdit::UpDownClick(QObject* /*Sender*/, TUDBtnType Button) {
+  if (isReadOnly()) {
+    MessageBeep();
+    return;
+  }
+  if (OnUpDownChanging) OnUpDownChanging(this, CurrentShiftState(), Button);
+  // Read after the event, whose handler may have changed the value or the increment.
+  const std::int64_t value = Value();
+  SetValue(ClampValue(Button == btNext ? WrapAdd(value, FIncrement) : WrapSub(value, FIncrement)));
+}
+
+bool TDialSpinEdit::AcceptsChar(char Key) const {
+  const auto code = static_cast<unsigned char>(Key);
+  bool accepted = Key == '+' || Key == '-' || (Key >= '0' && Key <= '9') ||
+                  Key == rtl::FormatSettings().DecimalSeparator || (code < 32 && Key != '\r');
+  if (!FEditorEnabled && accepted && (code >= 32 || Key == '\b')) accepted = false;
+  if (Key == '.') accepted = false;
+  if (accepted && (Key == '+' || Key == '-')) {
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    if (start > 0) accepted = false;
+  }
+  return accepted;
+}
+
+// ---- geometry
+
+QRect TDialSpinEdit::ClientRect() const {
+  const int border = BorderWidth();
+  return rect().adjusted(border, border, -border, -border);
+}
+
+int TDialSpinEdit::MinimumHeight() const {
+  const int system = QFontMetrics(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).height();
+  const int own = QFontMetrics(font()).height();
+  // One thin border is one pixel at 96 dots per inch; Qt scales the whole on other screens.
+  constexpr int thinBorder = 1;
+  return own + std::min(system, own) / 4 + 4 * thinBorder + 2;
+}
+
+void TDialSpinEdit::AdjustHeight() {
+  if (!FAutoSize) return;
+  resize(width(), QFontMetrics(font()).height() + (FCtl3D ? 8 : 6));
+}
+
+void TDialSpinEdit::SetAutoSize(bool value) {
+  FAutoSize = value;
+  if (FPolished) AdjustHeight();
+}
+
+void TDialSpinEdit::SetCtl3D(bool value) {
+  if (value == FCtl3D) return;
+  FCtl3D = value;
+  setContentsMargins(BorderWidth(), BorderWidth(), BorderWidth(), BorderWidth());
+  LayoutChildren();
+  update();
+}
+
+void TDialSpinEdit::UpdateTextRect() {
+  if (FUpDown == nullptr || FDialButton == nullptr) return;
+  const QRect client = ClientRect();
+  FTextRect = QRect(0, 0, client.width() - FUpDown->width() - FDialButton->width() - 2,
+                    client.height() + 1);
+  setTextMargins(0, 0, std::max(0, client.width() - FTextRect.width()),
+                 std::max(0, client.height() - FTextRect.height()));
+}
+
+void TDialSpinEdit::LayoutChildren() {
+  if (FUpDown == nullptr || FDialButton == nullptr) return;
+  const QRect client = ClientRect();
+  const int outerWidth = width();
+  const int outerHeight = height();
+  const int upDownWidth = FUpDown->width();
+  const int dialWidth = FDialButton->width();
+  if (FCtl3D)
+    FUpDown->setGeometry(client.left() + outerWidth - upDownWidth - dialWidth - 4, client.top() - 1,
+                         upDownWidth, outerHeight - 2);
+  else
+    FUpDown->setGeometry(client.left() + outerWidth - upDownWidth - dialWidth, client.top() + 1,
+                         upDownWidth, outerHeight - 3);
+  // The dial button is docked to the right: its width kept, against the right edge of the area
+  // inside the border over that area's full height.
+  FDialButton->setGeometry(client.right() + 1 - dialWidth, client.top(), dialWidth,
+                           client.height());
+  UpdateTextRect();
+}
+
+bool TDialSpinEdit::event(QEvent* event) {
+  // Qt polishes a widget just before it is first shown: the moment at which the control fits
+  // its height to its font.
+  if (event->type() == QEvent::Polish && !FPolished) {
+    FPolished = true;
+    AdjustHeight();
+  }
+  return QLineEdit::event(event);
+}
+
+void TDialSpinEdit::changeEvent(QEvent* event) {
+  QLineEdit::changeEvent(event);
+  if (event->type() == QEvent::FontChange && FPolished) AdjustHeight();
+}
+
+void TDialSpinEdit::resizeEvent(QResizeEvent* event) {
+  QLineEdit::resizeEvent(event);
+  const int minimum = MinimumHeight();
+  if (height() < minimum) {
+    resize(width(), minimum);
+    // A visible control has just been laid out by the resize event of that call; a hidden one
+    // gets that event only when shown again, so it is laid out now.
+    if (!testAttribute(Qt::WA_PendingResizeEvent)) return;
+  }
+  LayoutChildren();
+}
+
+void TDialSpinEdit::paintEvent(QPaintEvent* event) {
+  QLineEdit::paintEvent(event);
+  QPainter painter(this);
+  const QPalette& colours = palette();
+  const int right = width() - 1;
+  const int bottom = height() - 1;
+  const auto frame = [&](int inset, const QColor& topLeft, const QColor& bottomRight) {
+    painter.setPen(topLeft);
+    painter.drawLine(inset, inset, right - inset, inset);
+    painter.drawLine(inset, inset, inset, bottom - inset);
+    painter.setPen(bottomRight);
+    painter.drawLine(right - inset, inset, right - inset, bottom - inset);
+    painter.drawLine(inset, bottom - inset, right - inset, bottom - inset);
+  };
+  if (FCtl3D) {
+    // A sunken edge: shadow outside and dark shadow inside at the top and left, light at the
+    // bottom and right.
+    frame(0, colours.color(QPalette::Dark), colours.color(QPalette::Light));
+    frame(1, colours.color(QPalette::Shadow), colours.color(QPalette::Midlight));
+  } else {
+    frame(0, colours.color(QPalette::WindowText), colours.color(QPalette::WindowText));
+  }
+}
+
+// ---- keys
+
+void TDialSpinEdit::InsertChar(char Key) {
+  if (Key < ' ' || Key > '~' || isReadOnly()) return;
+  insert(QString(QLatin1Char(Key)));
+}
+
+bool TDialSpinEdit::TypeChar(char& Key) {
+  if (!AcceptsChar(Key)) {
+    MessageBeep();
+    return false;
+  }
+  if (OnKeyPress) OnKeyPress(this, Key);
+  return true;
+}
+
+void TDialSpinEdit::keyPressEvent(QKeyEvent* event) {
+  int key = event->key();
+  if (key == Qt::Key_Up)
+    UpDownClick(this, btNext);
+  else if (key == Qt::Key_Down)
+    UpDownClick(this, btPrev);
+  if (OnKeyDown) OnKeyDown(this, key, ShiftStateOf(event->modifiers(), Qt::NoButton));
+  const bool editSeesKey = key != 0;
+
+  event->accept();
+  if (const std::optional<char> typed = TypedChar(*event)) {
+    char character = *typed;
+    if (!TypeChar(character)) return;
+    // Qt types and edits in one go; where a handler took the key or changed the character, the
+    // character is typed here instead.
+    if (character != *typed || !editSeesKey) {
+      InsertChar(character);
+      return;
+    }
+  }
+  if (!editSeesKey) return;
+  if (event->matches(QKeySequence::Cut)) {
+    CutRequest();
+    return;
+  }
+  if (event->matches(QKeySequence::Paste)) {
+    PasteRequest();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+  // The arrows are the control's own keys; they go no further up.
+  if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) event->accept();
+}
+
+void TDialSpinEdit::keyReleaseEvent(QKeyEvent* event) {
+  int key = event->key();
+  if (OnKeyUp) OnKeyUp(this, key, ShiftStateOf(event->modifiers(), Qt::NoButton));
+  if (key != 0)
+    QLineEdit::keyReleaseEvent(event);
+  else
+    event->accept();
+}
+
+void TDialSpinEdit::inputMethodEvent(QInputMethodEvent* event) {
+  // Composed text passes the same filter as typed characters, one by one.
+  event->accept();
+  for (const QChar composed : event->commitString()) {
+    char character = ByteOf(composed);
+    if (TypeChar(character)) InsertChar(character);
+  }
+}
+
+// ---- focus
+
+void TDialSpinEdit::focusInEvent(QFocusEvent* event) {
+  const Qt::FocusReason reason = event->reason();
+  // Closing the context menu gives the focus back to an edit that never lost it.
+  if (reason == Qt::PopupFocusReason) {
+    QLineEdit::focusInEvent(event);
+    return;
+  }
+  const bool leftClick =
+      reason == Qt::MouseFocusReason && (QGuiApplication::mouseButtons() & Qt::LeftButton);
+  // Qt selects on Tab by itself; here AutoSelect decides, for every way in.
+  if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+      reason == Qt::ShortcutFocusReason) {
+    QFocusEvent neutral(QEvent::FocusIn, Qt::OtherFocusReason);
+    QLineEdit::focusInEvent(&neutral);
+  } else {
+    QLineEdit::focusInEvent(event);
+  }
+  if (FAutoSelect && !leftClick) selectAll();
+  if (reason != Qt::ActiveWindowFocusReason && OnEnter) OnEnter(this);
+}
+
+void TDialSpinEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  const Qt::FocusReason reason = event->reason();
+  if (reason == Qt::PopupFocusReason) return;
+  // OnExit sees the value as typed; only then is it brought within the limits.
+  if (reason != Qt::ActiveWindowFocusReason && OnExit) OnExit(this);
+  const std::int64_t value = Value();
+  const std::int64_t clamped = ClampValue(value);
+  if (clamped != value) SetValue(clamped);
+}
+
+// ---- cut and paste
+
+void TDialSpinEdit::CutRequest() {
+  if (EditingAllowed()) cut();
+}
+
+void TDialSpinEdit::PasteRequest() {
+  if (EditingAllowed()) paste();
+}
+
+void TDialSpinEdit::mouseReleaseEvent(QMouseEvent* event) {
+  // The middle button pastes the selection on X11: a paste request like any other.
+  if (event->button() == Qt::MiddleButton && !EditingAllowed()) {
+    event->accept();
+    return;
+  }
+  QLineEdit::mouseReleaseEvent(event);
+}
+
+QMenu* TDialSpinEdit::CreateContextMenu() {
+  // Qt's own menu calls cut and paste directly; this one sends them through the requests.
+  auto* menu = new QMenu(this);
+  const auto add = [&](const char* label, QKeySequence::StandardKey key, const char* name,
+                       bool enabled, auto slot) {
+    QString text = QCoreApplication::translate("QLineEdit", label);
+    const QString shortcut = QKeySequence(key).toString(QKeySequence::NativeText);
+    if (!shortcut.isEmpty()) text += QLatin1Char('\t') + shortcut;
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setEnabled(enabled);
+    connect(action, &QAction::triggered, this, slot);
+  };
+  const bool selected = hasSelectedText();
+  const bool writable = !isReadOnly();
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  const bool clipboardText = clipboard != nullptr && !clipboard->text().isEmpty();
+  add("&Undo", QKeySequence::Undo, "edit-undo", writable && isUndoAvailable(), &QLineEdit::undo);
+  add("&Redo", QKeySequence::Redo, "edit-redo", writable && isRedoAvailable(), &QLineEdit::redo);
+  menu->addSeparator();
+  add("Cu&t", QKeySequence::Cut, "edit-cut", writable && selected, &TDialSpinEdit::CutRequest);
+  add("&Copy", QKeySequence::Copy, "edit-copy", selected, &QLineEdit::copy);
+  add("&Paste", QKeySequence::Paste, "edit-paste", writable && clipboardText,
+      &TDialSpinEdit::PasteRequest);
+  add("Delete", QKeySequence::UnknownKey, "edit-delete", writable && selected, &QLineEdit::del);
+  menu->addSeparator();
+  add("Select All", QKeySequence::SelectAll, "select-all",
+      !text().isEmpty() && selectedText() != text(), &QLineEdit::selectAll);
+  return menu;
+}
+
+void TDialSpinEdit::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = CreateContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
+  event->accept();
+}
+
+// ---- children
+
+void TDialSpinEdit::UpDownMouseUp(QObject*, TMouseButton, TShiftState, int, int) {
+  FUpDown->SetPosition(0);
+}
+
+void TDialSpinEdit::DialMouseDown(QObject*, TMouseButton Button, TShiftState, int, int Y) {
+  if (isReadOnly() || Button != mbLeft) return;
+  FDialLastY = Y;
+  FDialButton->SetPressed(true);
+  if (!FDialCursor) FDialCursor.emplace(Qt::SplitVCursor);
+}
+
+void TDialSpinEdit::DialMouseMove(QObject*, TShiftState Shift, int, int Y) {
+  if (!Shift.Contains(ssLeft) || !FDialButton->IsPressed()) return;
+  const std::int64_t moved = static_cast<std::int64_t>(Y) - FDialLastY;
+  SetValue(WrapSub(Value(), WrapMul(moved, FDialIncrement)));
+  FDialLastY = Y;
+}
+
+void TDialSpinEdit::DialMouseUp(QObject*, TMouseButton, TShiftState, int, int) {
+  FDialButton->SetPressed(false);
+  FDialCursor.reset();
+}
+
+void TDialSpinEdit::DialMouseLeave(QObject*) {
+  if (QGuiApplication::mouseButtons() & Qt::LeftButton) FDialButton->SetLButtonDown(true);
+}

@@ -1,0 +1,142 @@
+#include "Components/dialspin/PanelDialButton.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cstdlib>
+
+namespace {
+
+// Draws from `from` up to but not including `to`, one pixel wide, as a pen that moves to the
+// first point and draws a line to the second.
+void LineExcludingEnd(QPainter& painter, QPoint from, QPoint to) {
+  const int dx = std::abs(to.x() - from.x());
+  const int dy = -std::abs(to.y() - from.y());
+  const int sx = from.x() < to.x() ? 1 : -1;
+  const int sy = from.y() < to.y() ? 1 : -1;
+  int error = dx + dy;
+  QPoint at = from;
+  while (at != to) {
+    painter.drawPoint(at);
+    const int doubled = 2 * error;
+    if (doubled >= dy) {
+      error += dy;
+      at.rx() += sx;
+    }
+    if (doubled <= dx) {
+      error += dx;
+      at.ry() += sy;
+    }
+  }
+}
+
+struct Segment {
+  QPoint from;
+  QPoint to;
+};
+
+// The diamond's outline, released; pressed, it moves one pixel right and one down.
+constexpr Segment kDiamond[] = {
+    {{4, 6}, {7, 9}}, {{6, 8}, {3, 11}}, {{4, 10}, {1, 7}}, {{2, 8}, {5, 5}}};
+
+}  // namespace
+
+TDireDrawPanel::TDireDrawPanel(QWidget* parent) : QWidget(parent) {
+  setFocusPolicy(Qt::NoFocus);
+  // Moves are reported with or without a button held, as the spin edit's handlers expect.
+  setMouseTracking(true);
+}
+
+void TDireDrawPanel::SetBevelOuter(TBevelCut value) {
+  if (value == FBevelOuter) return;
+  FBevelOuter = value;
+  update();
+}
+
+void TDireDrawPanel::SetPressed(bool value) {
+  SetBevelOuter(value ? bvLowered : bvRaised);
+  FLButtonDown = value;
+}
+
+void TDireDrawPanel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QPalette& colours = palette();
+  painter.fillRect(rect(), colours.color(QPalette::Button));
+  if (FBevelOuter == bvRaised || FBevelOuter == bvLowered) {
+    const QColor light = colours.color(QPalette::Light);
+    const QColor shadow = colours.color(QPalette::Dark);
+    const bool raised = FBevelOuter == bvRaised;
+    const int right = width() - 1;
+    const int bottom = height() - 1;
+    painter.setPen(raised ? light : shadow);
+    painter.drawLine(0, 0, right, 0);
+    painter.drawLine(0, 0, 0, bottom);
+    painter.setPen(raised ? shadow : light);
+    painter.drawLine(right, 0, right, bottom);
+    painter.drawLine(0, bottom, right, bottom);
+  }
+  painter.setPen(QPen(colours.color(QPalette::WindowText), 0));
+  const QPoint shift = FBevelOuter == bvRaised ? QPoint(0, 0) : QPoint(1, 1);
+  for (const Segment& segment : kDiamond)
+    LineExcludingEnd(painter, segment.from + shift, segment.to + shift);
+}
+
+void TDireDrawPanel::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  FLastPos = event->position().toPoint();
+  if (event->button() == Qt::LeftButton) FLButtonDown = true;
+  TMouseButton button;
+  if (OnMouseDown && ToMouseButton(event->button(), button))
+    OnMouseDown(this, button, ShiftStateOf(event->modifiers(), event->buttons()), FLastPos.x(),
+                FLastPos.y());
+}
+
+void TDireDrawPanel::mouseMoveEvent(QMouseEvent* event) {
+  event->accept();
+  FLastPos = event->position().toPoint();
+  if (OnMouseMove)
+    OnMouseMove(this, ShiftStateOf(event->modifiers(), event->buttons()), FLastPos.x(),
+                FLastPos.y());
+}
+
+void TDireDrawPanel::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  FLastPos = event->position().toPoint();
+  if (event->button() == Qt::LeftButton) FLButtonDown = false;
+  TMouseButton button;
+  if (OnMouseUp && ToMouseButton(event->button(), button))
+    OnMouseUp(this, button, ShiftStateOf(event->modifiers(), event->buttons()), FLastPos.x(),
+              FLastPos.y());
+}
+
+void TDireDrawPanel::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  if (OnMouseLeave) OnMouseLeave(this);
+}
+
+bool TDireDrawPanel::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  switch (event->type()) {
+    // Qt keeps no capture across these, and sends no release for the button that was down.
+    case QEvent::ActivationChange:
+      if (!isActiveWindow()) PointerTaken();
+      break;
+    case QEvent::Hide:
+    case QEvent::UngrabMouse:
+    case QEvent::EnabledChange:
+      PointerTaken();
+      break;
+    default:
+      break;
+  }
+  return handled;
+}
+
+void TDireDrawPanel::PointerTaken() {
+  if (!FLButtonDown) return;
+  FLButtonDown = false;
+  if (OnMouseUp)
+    OnMouseUp(this, mbLeft,
+              ShiftStateOf(QGuiApplication::keyboardModifiers(), QGuiApplication::mouseButtons()),
+              FLastPos.x(), FLastPos.y());
+}

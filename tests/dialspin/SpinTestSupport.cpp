@@ -1,0 +1,18 @@
+#include "tests/dialspin/SpinTestSupport.h"
+
+BeepCounter::BeepCounter() : FSaved(MessageBeepHook()) {
+  MessageBeepHook() = [this] { ++FCount; };
+}
+
+BeepCounter::~BeepCounter() {
+  MessageBeepHook() = FSaved;
+}
+
+void ConfigureAsPort(TDialSpinEdit& edit) {
+  edit.SetDialIncrement(1);
+  edit.SetIncrement(1);
+  edit.SetMaxValue(65535);
+  edit.SetMinValue(1);
+  edit.SetValue(6667);
+  edit.SetZeroSign("0");
+}
