@@ -22,6 +22,9 @@ namespace {
 // The file named by the assertion reports of this unit.
 constexpr const char* kSourceFile = "Components/dialspin/DialSpinEdit.cpp";
 
+// How far inside its clipping area a QLineEdit lays out its text, on either side.
+constexpr int kQtTextInset = 2;
+
 // Steps and dial turns wrap around at the ends of the 64-bit range before the limits apply.
 std::int64_t WrapAdd(std::int64_t a, std::int64_t b) {
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
@@ -283,7 +286,9 @@ void TDialSpinEdit::UpdateTextRect() {
   const QRect client = ClientRect();
   FTextRect = QRect(0, 0, client.width() - FUpDown->width() - FDialButton->width() - 2,
                     client.height() + 1);
-  setTextMargins(0, 0, std::max(0, client.width() - FTextRect.width()),
+  // Qt lays the text out a few pixels inside the area that it clips it to; that area reaches
+  // the arrows, so that the text itself ends where the text rectangle does.
+  setTextMargins(0, 0, std::max(0, client.width() - FTextRect.width() - kQtTextInset),
                  std::max(0, client.height() - FTextRect.height()));
 }
 
@@ -435,8 +440,6 @@ void TDialSpinEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     return;
   }
-  const bool leftClick =
-      reason == Qt::MouseFocusReason && (QGuiApplication::mouseButtons() & Qt::LeftButton);
   // Qt selects on Tab by itself; here AutoSelect decides, for every way in.
   if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
       reason == Qt::ShortcutFocusReason) {
@@ -445,7 +448,9 @@ void TDialSpinEdit::focusInEvent(QFocusEvent* event) {
   } else {
     QLineEdit::focusInEvent(event);
   }
-  if (FAutoSelect && !leftClick) selectAll();
+  // A left click into the text places the caret right after this, which clears the selection:
+  // the focus that a click brings selects nothing.
+  if (FAutoSelect) selectAll();
   if (reason != Qt::ActiveWindowFocusReason && OnEnter) OnEnter(this);
 }
 

@@ -118,9 +118,7 @@ bool TDireDrawPanel::event(QEvent* event) {
   const bool handled = QWidget::event(event);
   switch (event->type()) {
     // Qt keeps no capture across these, and sends no release for the button that was down.
-    case QEvent::ActivationChange:
-      if (!isActiveWindow()) PointerTaken();
-      break;
+    case QEvent::WindowDeactivate:
     case QEvent::Hide:
     case QEvent::UngrabMouse:
     case QEvent::EnabledChange:
