@@ -15,42 +15,84 @@ namespace ini {
 
 namespace {
 
-bool IsAscii(std::string_view s) {
-  for (const char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+std::uint64_t Mix(std::uint64_t h) {
+  h *= 0xFF51AFD7ED558CCDull;
+  return h ^ (h >> 33);
+}
+
+// Hashes bytes eight at a time, ASCII letters folded to lower case; false when a byte of 80 or
+// more shows that the bytes are no pure ASCII name.
+bool HashAscii(std::string_view bytes, std::uint32_t& hash) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ bytes.size();
+  std::uint64_t word = 0;
+  int filled = 0;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80) return false;
+    word = word << 8 | (static_cast<unsigned>(b - 'A') < 26u ? b | 0x20u : b);
+    if (++filled == 8) {
+      h = Mix(h ^ word);
+      word = 0;
+      filled = 0;
+    }
+  }
+  h = Mix(h ^ word);
+  hash = static_cast<std::uint32_t>(h ^ (h >> 32));
   return true;
 }
 
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::uint32_t Fnv1a(std::string_view bytes, bool foldAscii) {
-  std::uint32_t hash = 2166136261u;
-  for (const char c : bytes) {
-    hash ^= static_cast<unsigned char>(foldAscii ? AsciiLower(c) : c);
-    hash *= 16777619u;
-  }
-  return hash;
-}
-
-// The hash of NameKey(name), so equal names hash alike. NameKey of a pure ASCII name is its
-// lower-case bytes, which are hashed here without building the key.
+// The same hash for equal names. NameKey of a pure ASCII name is its lower-case bytes, hashed
+// here without building the key; other names hash by their key, whose bytes are all 80 or more
+// except ASCII that is already folded.
 std::uint32_t NameHash(std::string_view name) {
-  if (IsAscii(name)) return Fnv1a(name, true);
-  return Fnv1a(rtl::NameKey(name), false);
+  std::uint32_t hash = 0;
+  if (HashAscii(name, hash)) return hash;
+  std::uint64_t h = 0x9E3779B97F4A7C15ull;
+  for (const char c : rtl::NameKey(name)) h = Mix(h ^ static_cast<unsigned char>(c));
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+// rtl::SameName with a shortcut for the common case of two ASCII names of one length: up to the
+// first byte of 80 or more both names are the same ASCII characters, so a difference there is a
+// difference of the names.
+bool SameKey(std::string_view a, std::string_view b) {
+  if (a.size() == b.size()) {
+    std::size_t i = 0;
+    for (; i < a.size(); ++i) {
+      const auto x = static_cast<unsigned char>(a[i]);
+      const auto y = static_cast<unsigned char>(b[i]);
+      if ((x | y) >= 0x80) break;
+      if (x != y) {
+        const unsigned lower = x | 0x20u;
+        if (lower != (y | 0x20u) || lower - 'a' >= 26u) return false;
+      }
+    }
+    if (i == a.size()) return true;
+  }
+  return rtl::SameName(a, b);
+}
+
+// The position of the first "=" character of s, never a trail byte. Where no byte before the
+// first "=" byte is 80 or more, that byte is it.
+std::size_t FirstEquals(std::string_view s) {
+  const void* found = std::memchr(s.data(), '=', s.size());
+  if (!found) return rtl::npos;
+  const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - s.data());
+  for (std::size_t i = 0; i < at; ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0x80) return rtl::FindFirstChar(s, '=');
+  return at;
 }
 
 // The key of a line: its text before the first "=". Lines without "=" have none.
 bool LineKey(std::string_view line, std::string_view& key) {
-  const std::size_t equals = rtl::FindFirstChar(line, '=');
+  const std::size_t equals = FirstEquals(line);
   if (equals == rtl::npos) return false;
   key = line.substr(0, equals);
   return true;
 }
 
 std::string_view LineValue(std::string_view line) {
-  const std::size_t equals = rtl::FindFirstChar(line, '=');
+  const std::size_t equals = FirstEquals(line);
   return equals == rtl::npos ? std::string_view() : line.substr(equals + 1);
 }
 
@@ -82,7 +124,9 @@ class TUpdateScope {
 
 void TNameIndex::Forget() {
   slots_.clear();
+  first_.clear();
   used_ = 0;
+  last_ = -1;
   built_ = false;
   duplicates_ = false;
 }
@@ -90,34 +134,52 @@ void TNameIndex::Forget() {
 void TNameIndex::Build(int count, const KeyAt& keyAt) {
   Forget();
   std::size_t size = 16;
-  while (size < 2 * static_cast<std::size_t>(count)) size *= 2;
+  while (3 * size < 4 * static_cast<std::size_t>(count)) size *= 2;
   slots_.assign(size, TSlot{});
+  first_.assign(static_cast<std::size_t>(count), false);
   built_ = true;
+  // Each entry lands on a random slot of what may be a big table: the slot of the entry kAhead
+  // places on is fetched from memory while this one goes in. A small ring holds their hashes.
+  constexpr int kAhead = 16;
+  std::uint32_t ring[kAhead];
+  const std::size_t mask = size - 1;
   std::string_view key;
-  for (int position = 0; position < count; ++position)
-    if (keyAt(position, key)) Insert(position, key, keyAt);
+  const auto hashAt = [&](int position) {
+    const std::uint32_t hash = keyAt(position, key) ? NameHash(key) : 0;
+    __builtin_prefetch(&slots_[hash & mask]);
+    return hash;
+  };
+  for (int position = 0; position < count && position < kAhead; ++position)
+    ring[position] = hashAt(position);
+  for (int position = 0; position < count; ++position) {
+    const std::uint32_t hash = ring[position % kAhead];
+    if (position + kAhead < count) ring[position % kAhead] = hashAt(position + kAhead);
+    if (keyAt(position, key)) Insert(position, hash, keyAt);
+  }
 }
 
 void TNameIndex::Appended(int position, const KeyAt& keyAt) {
+  if (!built_) return;
+  first_.push_back(false);
   std::string_view key;
-  if (built_ && keyAt(position, key)) Insert(position, key, keyAt);
+  if (keyAt(position, key)) Insert(position, NameHash(key), keyAt);
 }
 
-void TNameIndex::Insert(int position, std::string_view key, const KeyAt& keyAt) {
-  if (2 * (used_ + 1) > slots_.size()) Grow();
-  const std::uint32_t hash = NameHash(key);
+void TNameIndex::Insert(int position, std::uint32_t hash, const KeyAt& keyAt) {
+  if (4 * (used_ + 1) > 3 * slots_.size()) Grow();
   const std::size_t mask = slots_.size() - 1;
-  std::string_view other;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     TSlot& slot = slots_[i];
     if (slot.position1 == 0) {
       slot.position1 = static_cast<std::uint32_t>(position) + 1;
       slot.hash = hash;
+      first_[static_cast<std::size_t>(position)] = true;
       ++used_;
       return;
     }
-    if (slot.hash == hash && keyAt(static_cast<int>(slot.position1 - 1), other) &&
-        rtl::SameName(other, key)) {
+    std::string_view key, other;
+    if (slot.hash == hash && keyAt(position, key) &&
+        keyAt(static_cast<int>(slot.position1 - 1), other) && SameKey(other, key)) {
       duplicates_ = true;  // the earlier position keeps the name
       return;
     }
@@ -138,14 +200,19 @@ void TNameIndex::Grow() {
 
 int TNameIndex::Find(std::string_view name, const KeyAt& keyAt) const {
   if (slots_.empty()) return -1;
+  std::string_view key;
+  for (const int position : {last_ + 1, last_}) {
+    if (position >= 0 && static_cast<std::size_t>(position) < first_.size() &&
+        first_[static_cast<std::size_t>(position)] && keyAt(position, key) && SameKey(key, name))
+      return last_ = position;
+  }
   const std::uint32_t hash = NameHash(name);
   const std::size_t mask = slots_.size() - 1;
-  std::string_view key;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const TSlot& slot = slots_[i];
     if (slot.position1 == 0) return -1;
     const int position = static_cast<int>(slot.position1 - 1);
-    if (slot.hash == hash && keyAt(position, key) && rtl::SameName(key, name)) return position;
+    if (slot.hash == hash && keyAt(position, key) && SameKey(key, name)) return last_ = position;
   }
 }
 
@@ -192,9 +259,12 @@ const TLineList::TLine& TLineList::At(int index) const {
 }
 
 TNameIndex::KeyAt TLineList::KeyAt() const {
-  return [this](int position, std::string_view& key) {
-    return LineKey(lines_[static_cast<std::size_t>(position)].Text(), key);
-  };
+  return {
+      this, [](const void* list, int position, std::string_view& key) {
+        return LineKey(
+            static_cast<const TLineList*>(list)->lines_[static_cast<std::size_t>(position)].Text(),
+            key);
+      }};
 }
 
 void TLineList::SetStrings(int index, std::string_view text) {
@@ -205,7 +275,7 @@ void TLineList::SetStrings(int index, std::string_view text) {
     const bool hadKey = LineKey(Strings(index), oldKey);
     const bool hasKey = LineKey(text, newKey);
     // The index holds first positions by key; it stays right only if the key stays the same.
-    if (hadKey != hasKey || (hadKey && !rtl::SameName(oldKey, newKey))) index_.Forget();
+    if (hadKey != hasKey || (hadKey && !SameKey(oldKey, newKey))) index_.Forget();
   }
   lines_[static_cast<std::size_t>(index)] = std::move(line);
 }
@@ -266,10 +336,12 @@ const TSectionList::TEntry& TSectionList::At(int index) const {
 }
 
 TNameIndex::KeyAt TSectionList::KeyAt() const {
-  return [this](int position, std::string_view& key) {
-    key = entries_[static_cast<std::size_t>(position)].name;
-    return true;
-  };
+  return {this, [](const void* list, int position, std::string_view& key) {
+            key = static_cast<const TSectionList*>(list)
+                      ->entries_[static_cast<std::size_t>(position)]
+                      .name;
+            return true;
+          }};
 }
 
 TLineList& TSectionList::LinesAt(int index) const {
@@ -299,13 +371,13 @@ int TSectionList::FindFrom(std::string_view name, int start) const {
   if (count == 0) return -1;
   if (start < 0 || start >= count) start = 0;
   // Runs of operations on one section hit here without hashing.
-  if (rtl::SameName(entries_[static_cast<std::size_t>(start)].name, name)) return start;
+  if (SameKey(entries_[static_cast<std::size_t>(start)].name, name)) return start;
   if (!index_.Built()) index_.Build(count, KeyAt());
   const int first = index_.Find(name, KeyAt());
   if (first < 0 || !index_.HasDuplicates()) return first;
   // Names stand twice only between reading a file and removing its duplicates: search in order.
   for (int i = start + 1; i < count; ++i)
-    if (rtl::SameName(entries_[static_cast<std::size_t>(i)].name, name)) return i;
+    if (SameKey(entries_[static_cast<std::size_t>(i)].name, name)) return i;
   return first;
 }
 
@@ -319,11 +391,11 @@ int TSectionList::FindEntryName(std::string_view name) const {
   // The two texts are compared as far as their first NUL, as zero-terminated strings are.
   name = name.substr(0, name.find('\0'));
   for (const TEntry& entry : entries_) {
-    const std::size_t equals = rtl::FindFirstChar(entry.name, '=');
+    const std::size_t equals = FirstEquals(entry.name);
     if (equals == rtl::npos) continue;
     std::string_view before = std::string_view(entry.name).substr(0, equals);
     before = before.substr(0, before.find('\0'));
-    if (rtl::SameName(before, name)) return static_cast<int>(&entry - entries_.data());
+    if (SameKey(before, name)) return static_cast<int>(&entry - entries_.data());
   }
   return -1;
 }
@@ -452,7 +524,7 @@ namespace {
 // The position of the first "=" of p[0, size) at or after from, where from is a character
 // boundary; npos when there is none.
 std::size_t FirstEquals(const char* p, std::size_t from, std::size_t size) {
-  const std::size_t found = rtl::FindFirstChar(std::string_view(p + from, size - from), '=');
+  const std::size_t found = FirstEquals(std::string_view(p + from, size - from));
   return found == rtl::npos ? rtl::npos : found + from;
 }
 
@@ -622,8 +694,11 @@ void TBigIniFile::WriteValue(std::string_view section, std::string_view key,
 std::int32_t TBigIniFile::ReadInteger(std::string_view section, std::string_view key,
                                       std::int32_t defaultValue) {
   std::string text = ReadString(section, key, {});
-  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-    text = "$" + text.substr(2, 255);
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.erase(0, 1);
+    text[0] = '$';
+    text.resize(std::min<std::size_t>(text.size(), 256));
+  }
   return rtl::TryStrToInt(text).value_or(defaultValue);
 }
 
