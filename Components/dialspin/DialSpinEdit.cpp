@@ -50,7 +50,8 @@ char ByteOf(QChar character) {
 }
 
 // The character that a key press types, or nothing for keys that type none (Delete, the
-// arrows, function keys). Ctrl with a letter types its control character, as on a terminal.
+// arrows, function keys). Ctrl with a letter types its control character (Ctrl+V is 22), as
+// keyboards do.
 std::optional<char> TypedChar(const QKeyEvent& event) {
   const int key = event.key();
   switch (key) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -138,6 +139,11 @@ TEST_F(PortField, FitsItsHeightToTheFontWhenFirstShown) {
   fixed->show();
   EXPECT_EQ(sized->height(), 22);
   EXPECT_EQ(fixed->height(), 40);
+  // Laid out for the height it ended with.
+  const QPoint origin = sized->ClientRect().topLeft();
+  EXPECT_EQ(sized->findChild<TUpDown*>()->geometry().translated(-origin), QRect(49, -1, 15, 20));
+  EXPECT_EQ(sized->findChild<TDireDrawPanel*>()->geometry().translated(-origin),
+            QRect(64, 0, 9, 18));
 }
 
 // ---- arrows and keys
@@ -241,6 +247,17 @@ TEST_F(PortField, RefusedCharactersSoundTheAlertAndNeverReachTheKeyPressEvent) {
   EXPECT_EQ(edit->text(), "66671");
   EXPECT_EQ(pressed, "1-\b");
   EXPECT_EQ(beeps.Count(), 4);
+}
+
+TEST_F(PortField, ComposedTextPassesTheSameFilter) {
+  BeepCounter beeps;
+  QTest::keyClick(other, Qt::Key_Tab);
+  QTest::keyClick(edit, Qt::Key_End);
+  QInputMethodEvent composed(QString(), {});
+  composed.setCommitString(QStringLiteral("1ア2"));
+  QApplication::sendEvent(edit, &composed);
+  EXPECT_EQ(edit->text(), "666712");
+  EXPECT_EQ(beeps.Count(), 1);
 }
 
 TEST_F(PortField, KeyPressHandlerCanReplaceOrDropTheCharacter) {
