@@ -344,15 +344,14 @@ void TDialSpinEdit::paintEvent(QPaintEvent* event) {
   QLineEdit::paintEvent(event);
   QPainter painter(this);
   const QPalette& colours = palette();
-  const int right = width() - 1;
-  const int bottom = height() - 1;
+  const int w = width();
+  const int h = height();
+  // Rows and columns of whole pixels, which Qt scales cleanly for denser screens.
   const auto frame = [&](int inset, const QColor& topLeft, const QColor& bottomRight) {
-    painter.setPen(topLeft);
-    painter.drawLine(inset, inset, right - inset, inset);
-    painter.drawLine(inset, inset, inset, bottom - inset);
-    painter.setPen(bottomRight);
-    painter.drawLine(right - inset, inset, right - inset, bottom - inset);
-    painter.drawLine(inset, bottom - inset, right - inset, bottom - inset);
+    painter.fillRect(inset, inset, w - 2 * inset, 1, topLeft);
+    painter.fillRect(inset, inset, 1, h - 2 * inset, topLeft);
+    painter.fillRect(w - 1 - inset, inset, 1, h - 2 * inset, bottomRight);
+    painter.fillRect(inset, h - 1 - inset, w - 2 * inset, 1, bottomRight);
   };
   if (FCtl3D) {
     // A sunken edge: shadow outside and dark shadow inside at the top and left, light at the

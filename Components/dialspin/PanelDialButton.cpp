@@ -7,9 +7,10 @@
 
 namespace {
 
-// Draws from `from` up to but not including `to`, one pixel wide, as a pen that moves to the
-// first point and draws a line to the second.
-void LineExcludingEnd(QPainter& painter, QPoint from, QPoint to) {
+// Sets the pixels from `from` up to but not including `to`, as a pen does that moves to the
+// first point and draws a line to the second. Pixels are filled as squares, so that the glyph
+// keeps its shape when Qt scales it for a denser screen.
+void LineExcludingEnd(QPainter& painter, QPoint from, QPoint to, const QColor& colour) {
   const int dx = std::abs(to.x() - from.x());
   const int dy = -std::abs(to.y() - from.y());
   const int sx = from.x() < to.x() ? 1 : -1;
@@ -17,7 +18,7 @@ void LineExcludingEnd(QPainter& painter, QPoint from, QPoint to) {
   int error = dx + dy;
   QPoint at = from;
   while (at != to) {
-    painter.drawPoint(at);
+    painter.fillRect(QRect(at, QSize(1, 1)), colour);
     const int doubled = 2 * error;
     if (doubled >= dy) {
       error += dy;
@@ -66,19 +67,17 @@ void TDireDrawPanel::paintEvent(QPaintEvent*) {
     const QColor light = colours.color(QPalette::Light);
     const QColor shadow = colours.color(QPalette::Dark);
     const bool raised = FBevelOuter == bvRaised;
-    const int right = width() - 1;
-    const int bottom = height() - 1;
-    painter.setPen(raised ? light : shadow);
-    painter.drawLine(0, 0, right, 0);
-    painter.drawLine(0, 0, 0, bottom);
-    painter.setPen(raised ? shadow : light);
-    painter.drawLine(right, 0, right, bottom);
-    painter.drawLine(0, bottom, right, bottom);
+    const int w = width();
+    const int h = height();
+    painter.fillRect(0, 0, w, 1, raised ? light : shadow);
+    painter.fillRect(0, 0, 1, h, raised ? light : shadow);
+    painter.fillRect(w - 1, 0, 1, h, raised ? shadow : light);
+    painter.fillRect(0, h - 1, w, 1, raised ? shadow : light);
   }
-  painter.setPen(QPen(colours.color(QPalette::WindowText), 0));
+  const QColor ink = colours.color(QPalette::WindowText);
   const QPoint shift = FBevelOuter == bvRaised ? QPoint(0, 0) : QPoint(1, 1);
   for (const Segment& segment : kDiamond)
-    LineExcludingEnd(painter, segment.from + shift, segment.to + shift);
+    LineExcludingEnd(painter, segment.from + shift, segment.to + shift, ink);
 }
 
 void TDireDrawPanel::mousePressEvent(QMouseEvent* event) {
