@@ -177,9 +177,8 @@ TEST_F(PortField, AHeldArrowRepeatsUntilReleased) {
   QTest::mousePress(UpDown(), Qt::LeftButton, {}, QPoint(7, 4));
   EXPECT_EQ(edit->Value(), 6668);
   EXPECT_EQ(UpDown()->Position(), 1);
-  QTest::qWait(TUpDown::RepeatDelay + 6 * TUpDown::RepeatInterval);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return edit->Value() > 6670; }, 5000));
   const std::int64_t held = edit->Value();
-  EXPECT_GT(held, 6669);
   EXPECT_EQ(UpDown()->Position(), held - 6667);
   QTest::mouseRelease(UpDown(), Qt::LeftButton, {}, QPoint(7, 4));
   EXPECT_EQ(UpDown()->Position(), 0);
