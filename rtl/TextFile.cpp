@@ -192,6 +192,7 @@ TTextFileWriter::~TTextFileWriter() {
 }
 
 void TTextFileWriter::Write(std::string_view bytes) {
+  if (bytes.empty()) return;  // an empty view may carry no address at all
   if (bytes.size() <= capacity_ - used_) {
     std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();

@@ -119,6 +119,7 @@ TEST(TextFileWriter, ReplacesAFileKeepingItsPermissionBits) {
   ::chmod(path.c_str(), 0640);
   // Pieces shorter and longer than the buffer.
   rtl::TTextFileWriter out(path, 8);
+  out.Write(std::string_view());
   out.Write("abc");
   out.Write("0123456789abcdef0123");
   out.WriteLine("xyz");

@@ -1,0 +1,117 @@
+// Loads arbitrary bytes as an INI file, checks every key look-up against a plain search, writes
+// the document back and loads it again: the second load must equal the first.
+//
+// Input: the file's bytes. An input that begins with byte 01 carries the loading options in its
+// second byte (bit 0 TrimAroundEquals, 1 StripQuotes, 2 TrimTrailing, 3 KeyLinesOnly,
+// 4 DropComments) and the file after it; those options reshape lines again on the second load,
+// so such inputs are checked for safety only.
+#include <unistd.h>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ini/BigIni.h"
+#include "rtl/Cp932.h"
+
+namespace {
+
+using TDocument = std::vector<std::string>;
+
+// The sections that a write-back writes, each as "[name]" and its lines.
+TDocument Dump(const ini::TBigIniFile& file) {
+  TDocument out;
+  for (int s = 0; s < file.Sections.Count(); ++s) {
+    const ini::TLineList& lines = file.Sections.LinesAt(s);
+    if (lines.Count() == 0) continue;
+    out.push_back("[" + file.Sections.Strings(s) + "]");
+    for (int i = 0; i < lines.Count(); ++i) out.emplace_back(lines.Strings(i));
+  }
+  return out;
+}
+
+void Check(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "check failed: %s\n", what);
+  std::abort();
+}
+
+// Every key of every section, looked up by the engine and by a plain first-match search.
+void CheckLookUps(ini::TBigIniFile& file) {
+  for (int s = 0; s < file.Sections.Count(); ++s) {
+    const std::string section = file.Sections.Strings(s);
+    Check(file.Sections.IndexOf(section) == s, "section look-up");
+    const ini::TLineList& lines = file.Sections.LinesAt(s);
+    for (int i = 0; i < lines.Count() && i < 64; ++i) {
+      const std::string line(lines.Strings(i));
+      const std::size_t equals = rtl::FindFirstChar(line, '=');
+      if (equals == rtl::npos) continue;
+      const std::string key = line.substr(0, equals);
+      int first = -1;
+      for (int j = 0; j < lines.Count() && first < 0; ++j) {
+        const std::string other(lines.Strings(j));
+        const std::size_t e = rtl::FindFirstChar(other, '=');
+        if (e != rtl::npos && rtl::SameName(other.substr(0, e), key)) first = j;
+      }
+      const std::string expected(
+          lines.Strings(first).substr(rtl::FindFirstChar(lines.Strings(first), '=') + 1));
+      Check(file.ReadString(section, key, "\x01missing") == expected, "key look-up");
+    }
+  }
+}
+
+std::string ScratchName(const char* what) {
+  const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  return std::string(dir) + "/ini-fuzz-" + std::to_string(getpid()) + "-" + what;
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  Check(out != nullptr, "scratch file");
+  Check(std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size(), "scratch write");
+  std::fclose(out);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  unsigned options = 0;
+  if (bytes.size() >= 2 && bytes[0] == '\x01') {
+    options = static_cast<unsigned char>(bytes[1]);
+    bytes.remove_prefix(2);
+  }
+  static const std::string input = ScratchName("in.ini");
+  static const std::string output = ScratchName("out.ini");
+  WriteFile(input, bytes);
+
+  TDocument first;
+  rtl::TStringList exported;
+  {
+    ini::TBigIniFile file("");
+    file.TrimAroundEquals = options & 1;
+    file.StripQuotes = options & 2;
+    file.TrimTrailing = options & 4;
+    file.KeyLinesOnly = options & 8;
+    file.DropComments = options & 16;
+    file.TextBufferSize = options & 32 ? 1 : 28672;
+    file.AppendFromFile(input);
+    CheckLookUps(file);
+    first = Dump(file);
+    file.ExportLines(exported);
+  }
+  ::unlink(output.c_str());
+  {
+    ini::TBigIniFile copy(output);
+    copy.ImportLines(exported);
+    if (options == 0) Check(Dump(copy) == first, "import of the exported lines");
+    copy.Modified = true;
+    copy.Commit();
+  }
+  ini::TBigIniFile again(output);
+  if (options == 0) Check(Dump(again) == first, "second load equals the first");
+  return 0;
+}
