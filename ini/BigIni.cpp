@@ -134,7 +134,7 @@ void TNameIndex::Forget() {
 void TNameIndex::Build(int count, const KeyAt& keyAt) {
   Forget();
   std::size_t size = 16;
-  while (3 * size < 4 * static_cast<std::size_t>(count)) size *= 2;
+  while (7 * size < 8 * static_cast<std::size_t>(count)) size *= 2;
   slots_.assign(size, TSlot{});
   first_.assign(static_cast<std::size_t>(count), false);
   built_ = true;
@@ -166,7 +166,7 @@ void TNameIndex::Appended(int position, const KeyAt& keyAt) {
 }
 
 void TNameIndex::Insert(int position, std::uint32_t hash, const KeyAt& keyAt) {
-  if (4 * (used_ + 1) > 3 * slots_.size()) Grow();
+  if (8 * (used_ + 1) > 7 * slots_.size()) Grow();
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     TSlot& slot = slots_[i];

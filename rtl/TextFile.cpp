@@ -175,7 +175,12 @@ TTextFileWriter::TTextFileWriter(const std::string& fileName, int bufferSize)
     if (error != EEXIST) break;
   }
 
-  if (fd_ >= 0 && exists && ::fchmod(fd_, info.st_mode & 07777) != 0) Fail(errno, "Cannot write");
+  if (fd_ >= 0 && exists) {
+    // The owner too where we may set it (as root, say); elsewhere the new file is the writer's,
+    // as with any program that saves by replacing.
+    [[maybe_unused]] const int owned = ::fchown(fd_, info.st_uid, info.st_gid);
+    if (::fchmod(fd_, info.st_mode & 07777) != 0) Fail(errno, "Cannot write");
+  }
   if (fd_ < 0) {
     if (error != EACCES && error != EPERM) Fail(error, "Cannot write");
     // The folder takes no new file: rewrite the target where it stands, at the risk of a file

@@ -102,6 +102,12 @@ mode_t Mode(const std::string& path) {
   return info.st_mode & 07777;
 }
 
+uid_t Owner(const std::string& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return info.st_uid;
+}
+
 TEST(TextFileWriter, CreatesANewFileWithTheUsualPermissions) {
   TTempDir dir;
   const mode_t mask = ::umask(022);
@@ -117,6 +123,8 @@ TEST(TextFileWriter, ReplacesAFileKeepingItsPermissionBits) {
   const std::string path = dir.File("f.ini");
   WriteBytes(path, "old old old old old old old old old");
   ::chmod(path.c_str(), 0640);
+  // Only root can give the file to someone else, and only root keeps that owner on replacing.
+  const bool asRoot = ::getuid() == 0 && ::chown(path.c_str(), 1234, 1234) == 0;
   // Pieces shorter and longer than the buffer.
   rtl::TTextFileWriter out(path, 8);
   out.Write(std::string_view());
@@ -126,6 +134,7 @@ TEST(TextFileWriter, ReplacesAFileKeepingItsPermissionBits) {
   out.Commit();
   EXPECT_EQ(ReadBytes(path), "abc0123456789abcdef0123xyz\r\n");
   EXPECT_EQ(Mode(path), 0640u);
+  if (asRoot) EXPECT_EQ(Owner(path), 1234u);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"f.ini"});
 }
 
