@@ -134,7 +134,9 @@ TEST(TextFileWriter, ReplacesAFileKeepingItsPermissionBits) {
   out.Commit();
   EXPECT_EQ(ReadBytes(path), "abc0123456789abcdef0123xyz\r\n");
   EXPECT_EQ(Mode(path), 0640u);
-  if (asRoot) EXPECT_EQ(Owner(path), 1234u);
+  if (asRoot) {
+    EXPECT_EQ(Owner(path), 1234u);
+  }
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"f.ini"});
 }
 
