@@ -228,6 +228,63 @@ BENCHMARK(BM_LoadAndReadChannels)
     ->Arg(10000)
     ->Arg(100000);
 
+// Hostile files: the load must stay near the floor in time and near the file's size in memory.
+void BM_HostileLoad(benchmark::State& state) {
+  static const char* const kNames[] = {"one 100 MB line", "ten million empty lines",
+                                       "20 MB of byte 26", "20000 duplicate sections",
+                                       "a lead byte before every line end"};
+  const auto which = static_cast<std::size_t>(state.range(0));
+  const std::string path = BenchFolder() + "/hostile" + std::to_string(which) + ".ini";
+  if (!std::filesystem::exists(path)) {
+    std::string bytes;
+    switch (which) {
+      case 0:
+        bytes = "[S]\r\nk=" + std::string(100u << 20, 'x');
+        break;
+      case 1:
+        bytes = std::string(10000000, '\n');
+        break;
+      case 2:
+        bytes = std::string(20u << 20, '\x1a');
+        break;
+      case 3:
+        for (int i = 0; i < 20000; ++i) bytes += "[S]\r\nk=" + std::to_string(i) + "\r\n";
+        break;
+      default:
+        for (int i = 0; i < 1000000; ++i) bytes += "[\x83]\r\n\x83=\x83\r\n";
+        break;
+    }
+    WriteFile(path, bytes);
+  }
+  state.SetLabel(kNames[which]);
+  double floorMs = 0, engineMs = 0;
+  std::size_t heap = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    {
+      TFloor floor = FloorLoad(path);
+      benchmark::DoNotOptimize(floor.lines.data());
+    }
+    auto t1 = Clock::now();
+    {
+      const std::size_t before = HeapInUse();
+      ini::TBigIniFile file(path);
+      heap = HeapInUse() - before;
+      benchmark::DoNotOptimize(file.Sections.Count());
+    }
+    auto t2 = Clock::now();
+    floorMs += Ms(t1 - t0);
+    engineMs += Ms(t2 - t1);
+    state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+  }
+  Report(state, floorMs, engineMs, heap, FileSize(path));
+}
+BENCHMARK(BM_HostileLoad)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->DenseRange(0, 4);
+
 }  // namespace
 
 int main(int argc, char** argv) {
