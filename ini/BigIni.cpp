@@ -41,9 +41,9 @@ bool HashAscii(std::string_view bytes, std::uint32_t& hash) {
   return true;
 }
 
-// The same hash for equal names. NameKey of a pure ASCII name is its lower-case bytes, hashed
-// here without building the key; other names hash by their key, whose bytes are all 80 or more
-// except ASCII that is already folded.
+// The same hash for equal names. A name with a byte of 80 or more never equals a pure ASCII
+// name, so the two kinds may hash differently: ASCII names by their lower-case bytes, without
+// building their key; all others by NameKey.
 std::uint32_t NameHash(std::string_view name) {
   std::uint32_t hash = 0;
   if (HashAscii(name, hash)) return hash;
@@ -52,9 +52,9 @@ std::uint32_t NameHash(std::string_view name) {
   return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
-// rtl::SameName with a shortcut for the common case of two ASCII names of one length: up to the
-// first byte of 80 or more both names are the same ASCII characters, so a difference there is a
-// difference of the names.
+// rtl::SameName with a shortcut for ASCII names of one length. Before the first byte of 80 or
+// more both names are single-byte characters at the same positions, so a difference there makes
+// the names differ whatever follows.
 bool SameKey(std::string_view a, std::string_view b) {
   if (a.size() == b.size()) {
     std::size_t i = 0;
@@ -500,7 +500,10 @@ void TBigIniFile::AppendFromFile(const std::string& fileName) {
   rtl::TLineSplitter splitter({bytes.Data.get(), bytes.Size});
   TLineList* current = nullptr;
   std::span<char> line;
-  while (splitter.Next(line)) TakeLine(line, current, false);
+  bool used = false;
+  while (splitter.Next(line)) used |= TakeLine(line, current, false);
+  // A file of nothing but empty lines or stray bytes need not stay in memory.
+  if (!used) FBuffers.pop_back();
   FinishLoad();
 }
 
@@ -556,15 +559,15 @@ void TrimEquals(char* p, std::size_t& size) {
 
 }  // namespace
 
-void TBigIniFile::TakeLine(std::span<char> line, TLineList*& current, bool ownsBytes) {
+bool TBigIniFile::TakeLine(std::span<char> line, TLineList*& current, bool ownsBytes) {
   char* const p = line.data();
   std::size_t size = line.size();
-  if (size == 0 || (DropComments && p[0] == ';')) return;
+  if (size == 0 || (DropComments && p[0] == ';')) return false;
   if (p[0] == '[' && p[size - 1] == ']' && size >= 2) {
     auto lines = std::make_unique<TLineList>();
     current = lines.get();
     Sections.AddObject(std::string(p + 1, size - 2), std::move(lines));
-    return;
+    return false;
   }
   if (TrimAroundEquals) TrimEquals(p, size);
   if (StripQuotes) {
@@ -577,12 +580,13 @@ void TBigIniFile::TakeLine(std::span<char> line, TLineList*& current, bool ownsB
   }
   if (TrimTrailing)
     while (size > 0 && static_cast<unsigned char>(p[size - 1]) < 33) --size;
-  if (KeyLinesOnly && FirstEquals(p, 0, size) == rtl::npos) return;
-  if (!current) return;
+  if (KeyLinesOnly && FirstEquals(p, 0, size) == rtl::npos) return false;
+  if (!current) return false;
   if (ownsBytes)
     current->Add({p, size});
   else
     current->AddView({p, size});
+  return true;
 }
 
 TBigIniFile::TKeyPlace TBigIniFile::LocateKey(std::string_view section, std::string_view key,

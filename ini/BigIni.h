@@ -249,8 +249,9 @@ class TBigIniFile {
 
   void ClearSections();
   TKeyPlace LocateKey(std::string_view section, std::string_view key, bool create);
-  // Applies the loading rules to one line; appends it (or not) to *current.
-  void TakeLine(std::span<char> line, TLineList*& current, bool ownsBytes);
+  // Applies the loading rules to one line; appends it (or not) to *current. True when the line
+  // was appended.
+  bool TakeLine(std::span<char> line, TLineList*& current, bool ownsBytes);
   void FinishLoad();
 
   std::string FFileName;
