@@ -18,6 +18,7 @@ class QWidget;
 struct ProfileFormAccess {
   static rtl::TStringListOf<int>* ServerList(TProfileForm& form) { return form.ServerList.get(); }
   static void RefreshStartList(TProfileForm& form) { form.RefreshStartList(); }
+  static std::string ServersFolder(TProfileForm& form) { return form.ServersFolder(); }
 };
 
 struct ShownBox {

@@ -1,0 +1,13 @@
+// Where the window finds its server catalogue.
+#pragma once
+
+#include <string>
+
+namespace app {
+
+// Points the catalogue at another folder (given with its trailing separator) instead of the
+// Servers folder beside the executable; an empty string goes back to that one. For tests, which
+// must not depend on what lies beside their own executable.
+void SetServersFolderForTesting(std::string folder);
+
+}  // namespace app

@@ -1,0 +1,236 @@
+// The server catalogue: groups and servers read from a Servers folder at start-up.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "WindowHarness.h"
+#include "app/AnsiText.h"
+#include "app/Catalogue.h"
+#include "app/ErrorBox.h"
+
+namespace {
+
+const QString kOtherServers = QStringLiteral("その他のサーバー");
+
+using Servers = std::vector<std::pair<std::string, int>>;
+
+class CatalogueTest : public WindowHarness {
+ protected:
+  void SetUp() override {
+    WindowHarness::SetUp();
+    ASSERT_TRUE(temp.isValid());
+    servers = temp.path() + QStringLiteral("/Servers/");
+    ASSERT_TRUE(QDir().mkpath(servers));
+    app::SetServersFolderForTesting(QFile::encodeName(servers).toStdString());
+  }
+  void TearDown() override {
+    app::SetServersFolderForTesting({});
+    WindowHarness::TearDown();
+  }
+
+  void File(const QString& name, const QByteArray& bytes) {
+    QFile file(servers + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+  }
+
+  static QStringList Items(const QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    return items;
+  }
+  static Servers ServerEntries(TProfileForm& form) {
+    Servers entries;
+    const rtl::TStringListOf<int>& list = *ProfileFormAccess::ServerList(form);
+    for (int i = 0; i < list.Count(); ++i) entries.emplace_back(list.Strings(i), list.Objects(i));
+    return entries;
+  }
+  // Picks a group as a user does, so that the change event is the one Qt raises.
+  static void Pick(TProfileForm& form, int index) {
+    QComboBox* box = form.ComboBox1;
+    box->setFocus();
+    while (box->currentIndex() < index) QTest::keyClick(box, Qt::Key_Down);
+    while (box->currentIndex() > index) QTest::keyClick(box, Qt::Key_Up);
+  }
+
+  QTemporaryDir temp;
+  QString servers;
+};
+
+TEST_F(CatalogueTest, EachFileIsAGroupAndEachLineAServerOfIt) {
+  File(QStringLiteral("A.txt"), "x\r\ny\r\n");
+  File(QStringLiteral("B.txt"), "z");
+  auto form = NewForm();
+
+  EXPECT_EQ(Items(form->ComboBox1), (QStringList{"A", "B", kOtherServers}));
+  EXPECT_EQ(ServerEntries(*form), (Servers{{"x", 0}, {"y", 0}, {"z", 1}}));
+  EXPECT_EQ(form->ComboBox1->currentIndex(), 0);
+  EXPECT_EQ(Items(form->ComboBox2), (QStringList{"x", "y"}));
+  EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("x"));
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(CatalogueTest, LinesAreSplitAtEveryKindOfBreakAndKeptAsTheyStand) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    std::vector<std::string> servers;
+  } cases[] = {
+      {"a-crlf", "x\r\n\r\ny", {"x", "", "y"}},
+      {"b-trailing", "x\r\n", {"x"}},
+      {"c-mixed", "x\ny\rz\n", {"x", "y", "z"}},
+      {"d-crcr", "x\r\r", {"x", ""}},
+      {"e-empty", "", {}},
+      {"f-lone-break", "\n", {""}},
+      {"g-nul", QByteArray("a\r\nb\0c\r\nd", 9), {"a", "b"}},
+      {"h-bom", "\xEF\xBB\xBFirc.example", {"\xEF\xBB\xBFirc.example"}},
+      {"i-blanks",
+       " irc \t\r\n#no comment\r\nirc\r\nirc",
+       {" irc \t", "#no comment", "irc", "irc"}},
+  };
+  for (const Case& c : cases) File(QString::fromLatin1(c.name) + ".txt", c.bytes);
+  auto form = NewForm();
+
+  Servers expected;
+  for (int group = 0; group < static_cast<int>(std::size(cases)); ++group) {
+    EXPECT_EQ(form->ComboBox1->itemText(group), QString::fromLatin1(cases[group].name));
+    for (const std::string& server : cases[group].servers) expected.emplace_back(server, group);
+  }
+  EXPECT_EQ(ServerEntries(*form), expected);
+}
+
+TEST_F(CatalogueTest, GroupNamesComeFromTheFileNames) {
+  for (const char* name : {"a.b.txt", ".txt", "UPPER.TXT", "日本.txt", "notes.ini", "x.txt.bak"})
+    File(QString::fromUtf8(name), "irc.example");
+  ASSERT_TRUE(QDir(servers).mkdir(QStringLiteral("sub")));
+  auto form = NewForm();
+
+  // A name that is only its extension is a hidden file here, and still a group.
+  EXPECT_EQ(Items(form->ComboBox1), (QStringList{"", "a.b", "UPPER", "日本", kOtherServers}));
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(CatalogueTest, ChoosingAGroupReplacesTheServerField) {
+  File(QStringLiteral("A.txt"), "x\r\ny");
+  File(QStringLiteral("B.txt"), "");
+  File(QStringLiteral("C.txt"), "z");
+  auto form = NewForm();
+  form->ComboBox2->setEditText(QStringLiteral("typed.example"));
+
+  Pick(*form, 2);
+  EXPECT_EQ(Items(form->ComboBox2), QStringList{"z"});
+  EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("z"));
+
+  form->ComboBox2->setEditText(QStringLiteral("typed.example"));
+  Pick(*form, 1);
+  EXPECT_TRUE(Items(form->ComboBox2).isEmpty());
+  EXPECT_EQ(form->ComboBox2->currentIndex(), -1);
+  EXPECT_EQ(form->ComboBox2->currentText(), QString());
+
+  Pick(*form, 0);
+  form->ComboBox2->setEditText(QStringLiteral("typed.example"));
+  Pick(*form, 3);
+  EXPECT_EQ(form->ComboBox1->currentText(), kOtherServers);
+  EXPECT_TRUE(Items(form->ComboBox2).isEmpty());
+  EXPECT_EQ(form->ComboBox2->currentText(), QString());
+}
+
+TEST_F(CatalogueTest, LookupIgnoresLetterCaseOnlyAndFindsTheFirstFilesEntry) {
+  File(QStringLiteral("A.txt"), " blank.example\r\nshared.example");
+  File(QStringLiteral("B.txt"), "Shared.Example\r\nirc");
+  auto form = NewForm();
+  const rtl::TStringListOf<int>& list = *ProfileFormAccess::ServerList(*form);
+
+  EXPECT_EQ(list.IndexOf("SHARED.example"), 1);
+  EXPECT_EQ(list.Objects(list.IndexOf("shared.example")), 0);
+  EXPECT_EQ(list.IndexOf("Irc"), 3);
+  EXPECT_EQ(list.IndexOf("blank.example"), -1);
+  EXPECT_EQ(list.IndexOf("irc "), -1);
+  Pick(*form, 1);
+  EXPECT_EQ(Items(form->ComboBox2), (QStringList{"Shared.Example", "irc"}));
+}
+
+TEST_F(CatalogueTest, ServerLinesAreShownDecodedAndSaveBackToTheSameBytes) {
+  // 日本.example, then a line that is not valid code page 932.
+  const std::string japanese = "\x93\xFA\x96\x7B.example";
+  const std::string broken = "bad\x82\xFF.example";
+  File(QStringLiteral("J.txt"), QByteArray::fromStdString(japanese + "\r\n" + broken));
+  auto form = NewForm();
+
+  EXPECT_EQ(form->ComboBox2->itemText(0), QStringLiteral("日本.example"));
+  const QString shown = form->ComboBox2->itemText(1);
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("bad"))) << shown.toStdString();
+  EXPECT_NE(shown, QString::fromLatin1("bad\x82\xFF.example")) << "never silently other text";
+  form->ComboBox2->setCurrentIndex(1);
+  EXPECT_EQ(app::ToAnsi(form->ComboBox2->currentText(), QStringLiteral("server")), broken);
+  EXPECT_EQ(ServerEntries(*form), (Servers{{japanese, 0}, {broken, 0}}));
+}
+
+TEST_F(CatalogueTest, NoCatalogueLeavesOnlyTheOtherServersEntry) {
+  for (bool folderExists : {true, false}) {
+    if (!folderExists) {
+      ASSERT_TRUE(QDir(servers).removeRecursively());
+    }
+    auto form = NewForm();
+    EXPECT_EQ(Items(form->ComboBox1), QStringList{kOtherServers}) << folderExists;
+    EXPECT_EQ(form->ComboBox1->currentIndex(), 0);
+    EXPECT_TRUE(Items(form->ComboBox2).isEmpty());
+    EXPECT_EQ(form->ComboBox2->currentText(), QString());
+    EXPECT_TRUE(ProfileFormAccess::ServerList(*form)->Empty());
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(CatalogueTest, AnEntryThatIsNotAReadableFileStopsTheScanWithTheErrorBox) {
+  struct Case {
+    const char* what;
+    void (*make)(const QString& path);
+    int reason;
+  } cases[] = {
+      {"folder", [](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); }, EISDIR},
+      {"dangling link",
+       [](const QString& path) { ASSERT_TRUE(QFile::link(path + ".missing", path)); }, ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(QDir(servers).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(servers));
+    errors.clear();
+    File(QStringLiteral("A.txt"), "x\r\ny");
+    c.make(servers + QStringLiteral("B.txt"));
+    File(QStringLiteral("C.txt"), "z");
+
+    auto form = NewForm();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].caption, app::ApplicationTitle());
+    EXPECT_TRUE(errors[0].text.startsWith(QStringLiteral("Cannot open file ") + servers +
+                                          QStringLiteral("B.txt")))
+        << errors[0].text.toStdString();
+    EXPECT_TRUE(errors[0].text.contains(QString::fromLocal8Bit(std::strerror(c.reason))))
+        << errors[0].text.toStdString();
+    EXPECT_EQ(Items(form->ComboBox1), (QStringList{"A", "B"}));
+    EXPECT_EQ(form->ComboBox1->currentIndex(), -1);
+    EXPECT_EQ(ServerEntries(*form), (Servers{{"x", 0}, {"y", 0}}));
+    EXPECT_TRUE(Items(form->ComboBox2).isEmpty());
+    EXPECT_EQ(form->ComboBox2->currentText(), QString());
+  }
+}
+
+TEST_F(CatalogueTest, TheCatalogueLiesBesideTheExecutable) {
+  app::SetServersFolderForTesting({});
+  auto form = NewForm();
+  const std::string expected =
+      QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/Servers/"))
+          .toStdString();
+  EXPECT_EQ(ProfileFormAccess::ServersFolder(*form), expected);
+}
+
+}  // namespace
