@@ -15,6 +15,12 @@
 
 TProfileForm* ProfileForm = nullptr;
 
+// The icon lives in a resource of the window's static library, which the linker keeps only when
+// something names it.
+static void InitResources() {
+  Q_INIT_RESOURCE(QuorvelSetup);
+}
+
 namespace {
 
 // Rows of the check list are 13 pixels high, as in the rest of the window's lists.
@@ -80,6 +86,7 @@ TProfileForm::TProfileForm(QWidget* parent) : QWidget(parent) {
   setFont(font);
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
+  InitResources();
   setWindowIcon(QIcon(QStringLiteral(":/QuorvelSetup.png")));
   setFixedSize(431, 414);
   move(333, 292);

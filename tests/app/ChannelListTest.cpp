@@ -62,7 +62,8 @@ TEST_F(ChannelListTest, PrefixRule) {
     EXPECT_EQ(last->checkState(), Qt::Checked);
     EXPECT_TRUE(form->Edit3->text().isEmpty());
   }
-  EXPECT_EQ(form->CheckListBox1->count(), int(std::size(cases)));
+  EXPECT_EQ(form->CheckListBox1->count(), int(std::size(cases)) - 1)
+      << "general and #general are one channel";
 }
 
 TEST_F(ChannelListTest, EmptyEditAddsNothing) {

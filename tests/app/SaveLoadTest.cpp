@@ -1,6 +1,8 @@
 // Saving the window into a channel settings file and loading it back, byte for byte.
-#include <sys/stat.h>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -11,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <filesystem>
 
 #include "Components/dialspin/DialSpinEdit.h"
 #include "WindowHarness.h"
@@ -99,8 +103,9 @@ class SaveLoadTest : public WindowHarness {
                 state.channels[std::size_t(i)].autoConnect);
     }
     EXPECT_EQ(form->ComboBox3->currentIndex() == 0, state.startChannel.isEmpty());
-    if (!state.startChannel.isEmpty())
+    if (!state.startChannel.isEmpty()) {
       EXPECT_EQ(form->ComboBox3->currentText(), state.startChannel);
+    }
     EXPECT_EQ(form->Edit2->text(), state.message);
   }
 
@@ -222,13 +227,12 @@ TEST_F(SaveLoadTest, SavingTheSameSettingsAgainLeavesTheFileAlone) {
   const QString path = PathOf("same.qchannel");
   SetWindow(kExample);
   Save(path);
-  struct stat before {};
-  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
   // A time stamp far in the past shows whether the file is written again.
-  ASSERT_TRUE(QFile(path).setFileTime(QDateTime::fromSecsSinceEpoch(1000000000),
-                                      QFileDevice::FileModificationTime));
+  const std::filesystem::path native(QFile::encodeName(path).toStdString());
+  const auto past = std::filesystem::last_write_time(native) - std::chrono::hours(24 * 365);
+  std::filesystem::last_write_time(native, past);
   Save(path);
-  EXPECT_EQ(QFileInfo(path).lastModified().toSecsSinceEpoch(), 1000000000);
+  EXPECT_EQ(std::filesystem::last_write_time(native), past);
   EXPECT_EQ(messages.size(), 2u) << "confirmed all the same";
 }
 
@@ -394,24 +398,47 @@ TEST_F(SaveLoadTest, FailuresShowTheErrorAndChangeNothing) {
   EXPECT_TRUE(messages.empty());
   ExpectWindow(kExample);
 
-  // A folder cannot be read as a file.
-  ASSERT_TRUE(QDir(folder.path()).mkdir("dir.qchannel"));
+  // A name that is there but cannot be opened: a symbolic link to itself.
+  ASSERT_TRUE(QFile::link(PathOf("loop.qchannel"), PathOf("loop.qchannel")));
   errors.clear();
-  Load(PathOf("dir.qchannel"));
+  Load(PathOf("loop.qchannel"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].text.contains("loop.qchannel")) << errors[0].text.toStdString();
   ExpectWindow(kExample);
 }
 
-// The real dialog, typed into as a user would.
+// The real dialog, typed into as a user would: once it is open, the name is typed into its name
+// field and its accept button clicked. A dialog still open afterwards is cancelled so the test
+// cannot hang.
 void AnswerRealDialog(const QString& typed) {
-  QTimer::singleShot(0, [typed] {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, typed] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
+    if (!dialog || !dialog->isVisible()) return;
+    poll->deleteLater();
+    if (!QTest::qWaitForWindowExposed(dialog)) ADD_FAILURE() << "the dialog never showed";
     auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(nameEdit, nullptr);
+    if (!nameEdit) {
+      ADD_FAILURE() << "the dialog has no file name field";
+      dialog->reject();
+      return;
+    }
     nameEdit->selectAll();
     QTest::keyClicks(nameEdit, typed);
-    QTest::keyClick(nameEdit, Qt::Key_Return);
+    if (QWidget* popup = nameEdit->completer() ? nameEdit->completer()->popup() : nullptr)
+      popup->hide();
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    QPushButton* accept = buttons ? buttons->button(dialog->acceptMode() == QFileDialog::AcceptSave
+                                                        ? QDialogButtonBox::Save
+                                                        : QDialogButtonBox::Open)
+                                  : nullptr;
+    if (accept) QTest::mouseClick(accept, Qt::LeftButton);
+    if (dialog->isVisible()) {
+      ADD_FAILURE() << "the dialog did not take the name " << typed.toStdString();
+      dialog->reject();
+    }
   });
+  poll->start(20);
 }
 
 TEST_F(SaveLoadTest, ThroughTheRealDialog) {

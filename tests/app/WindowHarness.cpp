@@ -1,6 +1,7 @@
 #include "WindowHarness.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -43,16 +44,23 @@ std::unique_ptr<TProfileForm> WindowHarness::NewForm() {
 void WindowHarness::Type(QWidget* widget, const QString& text) {
   widget->setFocus();
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->end(false);
-  QTest::keyClicks(widget, text);
+  for (const QChar c : text) {
+    if (c.unicode() < 0x80) {
+      QTest::keyClicks(widget, QString(c));
+    } else {
+      // Japanese and other text arrives from the input method, committed in one piece.
+      QInputMethodEvent event;
+      event.setCommitString(QString(c));
+      QApplication::sendEvent(widget, &event);
+    }
+  }
 }
 
 void WindowHarness::Retype(QWidget* widget, const QString& text) {
   widget->setFocus();
   QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
-  if (text.isEmpty())
-    QTest::keyClick(widget, Qt::Key_Delete);
-  else
-    QTest::keyClicks(widget, text);
+  QTest::keyClick(widget, Qt::Key_Delete);
+  Type(widget, text);
 }
 
 void WindowHarness::Click(QPushButton* button) {

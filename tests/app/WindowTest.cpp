@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,7 +27,9 @@ TEST_F(WindowTest, WindowSettings) {
   EXPECT_EQ(form->font().family(), QStringLiteral("Tahoma"));
   EXPECT_EQ(form->font().pixelSize(), 11);
   EXPECT_FALSE(form->windowIcon().isNull());
-  EXPECT_EQ(form->windowIcon().availableSizes().value(0), QSize(32, 32));
+  const QImage icon(QStringLiteral(":/QuorvelSetup.png"));
+  EXPECT_EQ(icon.size(), QSize(32, 32));
+  EXPECT_EQ(icon.depth(), 32);
   EXPECT_EQ(app::TitleFromExecutableName(QStringLiteral("/opt/x/QuorvelSetup")),
             QStringLiteral("Quorvelsetup"));
   EXPECT_EQ(app::TitleFromExecutableName(QStringLiteral("MyTool.Setup.exe")),
@@ -94,9 +97,13 @@ TEST_F(WindowTest, EveryControlAsLaidOut) {
     const QString parent =
         widget->parentWidget() == form.get() ? QString() : widget->parentWidget()->objectName();
     EXPECT_EQ(parent, QString::fromLatin1(row.parent));
-    if (row.caption) EXPECT_EQ(CaptionOf(widget), QString::fromUtf8(row.caption));
+    if (row.caption) {
+      EXPECT_EQ(CaptionOf(widget), QString::fromUtf8(row.caption));
+    }
     EXPECT_EQ(widget->pos(), row.geometry.topLeft());
-    if (row.geometry.width() > 0) EXPECT_EQ(widget->size(), row.geometry.size());
+    if (row.geometry.width() > 0) {
+      EXPECT_EQ(widget->size(), row.geometry.size());
+    }
   }
 }
 
@@ -120,7 +127,7 @@ TEST_F(WindowTest, StateAfterStartUp) {
     EXPECT_FALSE(button->autoDefault());
   }
   for (TFileDialog* dialog :
-       {static_cast<TFileDialog*>(form->OpenDialog1.get()), form->SaveDialog1.get()}) {
+       std::initializer_list<TFileDialog*>{form->OpenDialog1.get(), form->SaveDialog1.get()}) {
     EXPECT_EQ(dialog->DefaultExt, QStringLiteral("qchannel"));
     EXPECT_EQ(dialog->Filter,
               QStringLiteral("Quorvel チャンネル設定ファイル(*.qchannel)|*.qchannel"));
@@ -164,10 +171,11 @@ TEST_F(WindowTest, TabOrderFollowsTheLayout) {
 
 TEST_F(WindowTest, ExactlyOneEncodingIsChecked) {
   auto form = NewForm();
-  QTest::mouseClick(form->RB6, Qt::LeftButton);
+  // Clicked on the round mark, as a user would.
+  QTest::mouseClick(form->RB6, Qt::LeftButton, {}, QPoint(6, 8));
   EXPECT_TRUE(form->RB6->isChecked());
   EXPECT_FALSE(form->RB7->isChecked());
-  QTest::mouseClick(form->RB7, Qt::LeftButton);
+  QTest::mouseClick(form->RB7, Qt::LeftButton, {}, QPoint(6, 8));
   EXPECT_TRUE(form->RB7->isChecked());
   EXPECT_FALSE(form->RB6->isChecked());
 }
