@@ -2,7 +2,9 @@
 // iteration: one read of the whole file into one buffer and a vector of line views.
 //
 // Counters: floor_ms and engine_ms are the mean times of the two, ratio is engine / floor;
-// heap_MB is the heap that the loaded document holds, file_MB the file's size.
+// heap_MB is the heap that the loaded document holds (floor_heap_MB that of the floor), file_MB
+// the file's size; ns_per_read the mean cost of one read, the building of the key index
+// included.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -130,11 +132,13 @@ void Report(benchmark::State& state, double floorMs, double engineMs, std::size_
 void BM_Load50MB(benchmark::State& state) {
   const std::string& path = BigDocument(50u << 20);
   double floorMs = 0, engineMs = 0;
-  std::size_t heap = 0;
+  std::size_t heap = 0, floorHeap = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
     {
+      const std::size_t before = HeapInUse();
       TFloor floor = FloorLoad(path);
+      floorHeap = HeapInUse() - before;
       benchmark::DoNotOptimize(floor.lines.data());
     }
     auto t1 = Clock::now();
@@ -151,6 +155,7 @@ void BM_Load50MB(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
   }
   Report(state, floorMs, engineMs, heap, FileSize(path));
+  state.counters["floor_heap_MB"] = static_cast<double>(floorHeap) / 1e6;
 }
 BENCHMARK(BM_Load50MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

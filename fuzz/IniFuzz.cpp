@@ -3,8 +3,11 @@
 //
 // Input: the file's bytes. An input that begins with byte 01 carries the loading options in its
 // second byte (bit 0 TrimAroundEquals, 1 StripQuotes, 2 TrimTrailing, 3 KeyLinesOnly,
-// 4 DropComments) and the file after it; those options reshape lines again on the second load,
-// so such inputs are checked for safety only.
+// 4 DropComments, 5 a one-byte read buffer) and the file after it; those options reshape lines
+// again on the second load, so such inputs are checked for safety only.
+//
+// Build with the "fuzz" preset and run, for example:
+//   build/fuzz/fuzz/ini_fuzz -max_len=65536 -max_total_time=1200 <scratch corpus> fuzz/corpus
 #include <unistd.h>
 #include <cstddef>
 #include <cstdint>
