@@ -159,8 +159,9 @@ TTextFileWriter::TTextFileWriter(const std::string& fileName, int bufferSize)
   }
 
   static std::atomic<unsigned> counter{0};
-  const std::string stem =
-      DirName(target_) + "/." + BaseName(target_) + ".tmp-" + std::to_string(::getpid()) + "-";
+  // The name is cut so that a target whose name is near the file system's limit still gets one.
+  const std::string stem = DirName(target_) + "/." + BaseName(target_).substr(0, 200) + ".tmp-" +
+                           std::to_string(::getpid()) + "-";
   int error = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = stem + std::to_string(counter++);

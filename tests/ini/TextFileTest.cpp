@@ -140,6 +140,15 @@ TEST(TextFileWriter, ReplacesAFileKeepingItsPermissionBits) {
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"f.ini"});
 }
 
+TEST(TextFileWriter, ReplacesAFileWhoseNameIsAsLongAsAllowed) {
+  TTempDir dir;
+  const std::string path = dir.File(std::string(255, 'n'));
+  WriteBytes(path, "old");
+  WriteWhole(path, "new");
+  EXPECT_EQ(ReadBytes(path), "new");
+  EXPECT_EQ(dir.Entries().size(), 1u);
+}
+
 TEST(TextFileWriter, FollowsSymbolicLinksAndKeepsThem) {
   TTempDir dir;
   std::filesystem::create_directory(dir.Path() / "real");
