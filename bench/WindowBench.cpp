@@ -1,0 +1,135 @@
+// The window's load and save of a file with many channels, against the engine alone doing the
+// same reads and writes in the same run. The ratio shows what the widgets add.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "app/ChannelFile.h"
+#include "app/Dialogs.h"
+#include "app/ErrorBox.h"
+#include "app/FProfile.h"
+#include "ini/BigIni.h"
+
+namespace {
+
+constexpr int kChannels = 10000;
+
+std::string ChannelFileBytes(int channels) {
+  std::string bytes =
+      "[Dest]\r\nName=Bench\r\nServer=irc.example.net\r\nPort=6667\r\nUseUTF8=0\r\n\r\n";
+  bytes += "[Channels]\r\nCount=" + std::to_string(channels) + "\r\n";
+  for (int n = 1; n <= channels; ++n) {
+    bytes += "Name.";
+    bytes += std::to_string(n) + "=#channel" + std::to_string(n) + "\r\nAutoConnect." +
+             std::to_string(n) + "=" + (n % 2 ? "1" : "0") + "\r\n";
+  }
+  bytes += "\r\n[Start]\r\nChannel=#channel1\r\nMessage=hello\r\n\r\n";
+  return bytes;
+}
+
+double Ms(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The engine alone: every read of a load, then every write of a save into a new file.
+void EngineLoadAndSave(const std::string& from, const std::string& to) {
+  using namespace ChannelFile;
+  std::vector<std::pair<std::string, bool>> channels;
+  {
+    ini::TBigIniFile file(from);
+    benchmark::DoNotOptimize(file.ReadString(Dest, Name, ""));
+    benchmark::DoNotOptimize(file.ReadString(Dest, Server, ""));
+    benchmark::DoNotOptimize(file.ReadInteger(Dest, Port, DefaultPort));
+    benchmark::DoNotOptimize(file.ReadBool(Dest, UseUTF8, false));
+    const int count = file.ReadInteger(Channels, Count, 0);
+    for (int n = 1; n <= count; ++n)
+      channels.emplace_back(file.ReadString(Channels, ChannelName(n), ""),
+                            file.ReadBool(Channels, AutoConnect(n), true));
+    benchmark::DoNotOptimize(file.ReadString(Start, Channel, ""));
+    benchmark::DoNotOptimize(file.ReadString(Start, Message, ""));
+  }
+  ini::TBigIniFile file(to);
+  file.WriteString(Dest, Name, "Bench");
+  file.WriteString(Dest, Server, "irc.example.net");
+  file.WriteInteger(Dest, Port, 6667);
+  file.WriteBool(Dest, UseUTF8, false);
+  file.WriteInteger(Channels, Count, static_cast<int>(channels.size()));
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    const int n = static_cast<int>(i) + 1;
+    file.WriteString(Channels, ChannelName(n), channels[i].first);
+    file.WriteBool(Channels, AutoConnect(n), channels[i].second);
+  }
+  file.WriteString(Start, Channel, "#channel1");
+  file.WriteString(Start, Message, "hello");
+  file.Commit();
+}
+
+void BM_WindowLoadAndSave10000Channels(benchmark::State& state) {
+  QTemporaryDir folder;
+  const QString source = folder.filePath("source.qchannel");
+  {
+    QFile file(source);
+    const std::string bytes = ChannelFileBytes(kChannels);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()))
+      state.SkipWithError("cannot write the source file");
+  }
+  const std::string nativeSource = QFile::encodeName(source).toStdString();
+  bool failed = false;
+  app::SetErrorBoxHook([&failed](QWidget*, const QString&, const QString&) { failed = true; });
+  app::SetMessageHook([](const QString&, const QString&) {});
+  QString answer;
+  TFileDialog::SetHook([&answer](TFileDialog&) -> std::optional<QString> { return answer; });
+
+  TProfileForm form;
+  double windowMs = 0, engineMs = 0;
+  int round = 0;
+  for (auto _ : state) {
+    const QString target = folder.filePath(QStringLiteral("window%1.qchannel").arg(++round));
+    const auto start = std::chrono::steady_clock::now();
+    answer = source;
+    form.Button4->click();
+    answer = target;
+    form.Button3->click();
+    const auto middle = std::chrono::steady_clock::now();
+    EngineLoadAndSave(
+        nativeSource,
+        QFile::encodeName(folder.filePath(QStringLiteral("engine%1.qchannel").arg(round)))
+            .toStdString());
+    const auto end = std::chrono::steady_clock::now();
+    windowMs += Ms(middle - start);
+    engineMs += Ms(end - middle);
+    state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+  }
+  if (failed) state.SkipWithError("the window reported an error");
+  const double n = static_cast<double>(state.iterations());
+  state.counters["window_ms"] = windowMs / n;
+  state.counters["engine_ms"] = engineMs / n;
+  state.counters["ratio"] = windowMs / engineMs;
+  app::SetErrorBoxHook(nullptr);
+  app::SetMessageHook(nullptr);
+  TFileDialog::SetHook(nullptr);
+}
+BENCHMARK(BM_WindowLoadAndSave10000Channels)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
