@@ -23,3 +23,9 @@ function(qs_add_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QS_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# g++ 12 reports overlapping copies inside std::string at -O3 that cannot happen (its own bug
+# 105329); the sanitizer builds check the real thing.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(qs_options INTERFACE $<$<CONFIG:Release,RelWithDebInfo>:-Wno-restrict>)
+endif()
