@@ -13,7 +13,8 @@ class EInOutError : public std::runtime_error {
       : std::runtime_error(message), ErrorCode(errorCode) {}
 
   // Builds the error from errno-style code: "<what> <file>: <system reason>".
-  static EInOutError FromErrno(int errorCode, const std::string& action, const std::string& fileName);
+  static EInOutError FromErrno(int errorCode, const std::string& action,
+                               const std::string& fileName);
 
   int ErrorCode;
 };

@@ -66,7 +66,8 @@ class TStringListOf {
       if (end == std::string_view::npos) end = text.size();
       Add(std::string(text.substr(start, end - start)));
       start = end + 1;
-      if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+      if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n')
+        ++start;
     }
   }
 
