@@ -81,7 +81,12 @@ TProfileForm::TProfileForm(QWidget* parent) : QWidget(parent) {
   setWindowTitle(QStringLiteral("Quorvel サーバーセットアップ作成ツール"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  // Where Tahoma is missing, DejaVu Sans stands in with the same height, so the controls keep
+  // theirs. Japanese text comes from a Gothic face with proportional kana, so the labels keep the
+  // widths the layout was drawn for; without it the system's own fallback draws them.
   QFont font(QStringLiteral("Tahoma"));
+  font.setFamilies(
+      {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("IPAPGothic")});
   font.setPixelSize(11);
   setFont(font);
   setBackgroundRole(QPalette::Button);

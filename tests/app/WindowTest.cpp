@@ -107,6 +107,22 @@ TEST_F(WindowTest, EveryControlAsLaidOut) {
   }
 }
 
+TEST_F(WindowTest, LabelsStandClearOfTheControlsBesideThem) {
+  auto form = NewForm();
+  struct Pair {
+    QWidget* label;
+    QWidget* neighbour;
+  };
+  for (const Pair& pair : {Pair{form->Label9, form->ComboBox3}, Pair{form->Label10, form->Edit2},
+                           Pair{form->Label3, form->Edit1}, Pair{form->Label1, form->ComboBox1},
+                           Pair{form->Label6, form->DSE1}, Pair{form->Label7, form->RB6}}) {
+    SCOPED_TRACE(pair.label->objectName().toStdString());
+    EXPECT_LE(pair.label->geometry().right(), pair.neighbour->geometry().left());
+  }
+  EXPECT_LE(form->Label2->geometry().right(), form->width());
+  EXPECT_LE(form->Label8->geometry().right(), form->GroupBox1->width());
+}
+
 TEST_F(WindowTest, StateAfterStartUp) {
   auto form = NewForm();
   EXPECT_FALSE(form->ComboBox1->isEditable()) << "choose only";
