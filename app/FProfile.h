@@ -7,7 +7,6 @@
 #include "app/Dialogs.h"
 #include "rtl/StringList.h"
 
-class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -78,7 +77,6 @@ class TProfileForm : public QWidget {
   void LoadServerCatalogue();
   std::string ServersFolder() const;
 
-  friend class TProfileFormTest;
   friend struct ProfileFormAccess;
 };
 
