@@ -1,12 +1,8 @@
 // The server catalogue: one group per Servers/*.txt file beside the program, one server per line.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -14,48 +10,16 @@
 #include "app/Catalogue.h"
 #include "app/FProfile.h"
 #include "fs/FindUnit.h"
-#include "rtl/IoError.h"
 #include "rtl/StringList.h"
+#include "rtl/TextFile.h"
 
 namespace {
+
+constexpr int kReadBufferSize = 65536;
 
 std::string& ServersFolderOverride() {
   static std::string folder;
   return folder;
-}
-
-class TFdCloser {
- public:
-  explicit TFdCloser(int fd) : fd_(fd) {}
-  ~TFdCloser() { ::close(fd_); }
-  TFdCloser(const TFdCloser&) = delete;
-  TFdCloser& operator=(const TFdCloser&) = delete;
-
- private:
-  int fd_;
-};
-
-// The whole content of a catalogue file, its bytes as they stand.
-std::string ReadCatalogueFile(const std::string& path) {
-  // Not blocking, so a pipe that matches the mask cannot stall the start-up.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw rtl::EInOutError::FromErrno(errno, "Cannot open file", path);
-  TFdCloser closer(fd);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) throw rtl::EInOutError::FromErrno(errno, "Cannot open file", path);
-  // POSIX opens a folder for reading where Windows refuses; refuse it the same way.
-  if (S_ISDIR(info.st_mode)) throw rtl::EInOutError::FromErrno(EISDIR, "Cannot open file", path);
-
-  std::string bytes;
-  if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
-  char chunk[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw rtl::EInOutError::FromErrno(errno, "Cannot read file", path);
-    if (got == 0) return bytes;
-    bytes.append(chunk, static_cast<std::size_t>(got));
-  }
 }
 
 // The file name without its last "." and what follows it.
@@ -97,7 +61,8 @@ void TProfileForm::LoadServerCatalogue() {
     ComboBox1->setCurrentIndex(-1);
     const int groupIndex = ComboBox1->count() - 1;
 
-    lines.SetText(ReadCatalogueFile(find.FullPath()));
+    const rtl::TTextBuffer bytes = rtl::ReadTextFile(find.FullPath(), kReadBufferSize);
+    lines.SetText(std::string_view(bytes.Data.get(), bytes.Size));
     for (int i = 0; i < lines.Count(); ++i) ServerList->AddObject(lines.Strings(i), groupIndex);
   }
   ComboBox1->addItem(QStringLiteral("その他のサーバー"));

@@ -58,12 +58,16 @@ TFileOps& FileOps() {
 }
 
 TTextBuffer ReadTextFile(const std::string& fileName, int bufferSize) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EInOutError::FromErrno(errno, "Cannot open", fileName);
+  // Not blocking, so a pipe that carries the name cannot stall the program: it reads as what
+  // its writer has sent so far.
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw EInOutError::FromErrno(errno, "Cannot open file", fileName);
   TFdGuard guard(fd);
 
   struct stat info {};
-  if (::fstat(fd, &info) != 0) throw EInOutError::FromErrno(errno, "Cannot read", fileName);
+  if (::fstat(fd, &info) != 0) throw EInOutError::FromErrno(errno, "Cannot read file", fileName);
+  // POSIX opens a folder for reading where Windows refuses; refuse it the same way.
+  if (S_ISDIR(info.st_mode)) throw EInOutError::FromErrno(EISDIR, "Cannot open file", fileName);
   TTextBuffer result;
   // Sized from the file's length so the bytes are touched once; a file that grows meanwhile
   // is still read to its end.
@@ -86,7 +90,7 @@ TTextBuffer ReadTextFile(const std::string& fileName, int bufferSize) {
     const ssize_t got = ::read(fd, into, room);
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw EInOutError::FromErrno(errno, "Cannot read", fileName);
+      throw EInOutError::FromErrno(errno, "Cannot read file", fileName);
     }
     if (got == 0) break;
     const auto count = static_cast<std::size_t>(got);

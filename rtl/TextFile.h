@@ -27,8 +27,8 @@ struct TTextBuffer {
 };
 
 // Reads the whole file through chunks of bufferSize bytes (0 or less: DefaultTextBufferSize).
-// Throws EInOutError naming the file when it cannot be opened or read; the file is closed on
-// every path.
+// Throws EInOutError naming the file when it cannot be opened or read (a folder included); the file
+// is closed on every path.
 TTextBuffer ReadTextFile(const std::string& fileName, int bufferSize);
 
 // Splits a buffer into lines by the reading rules, in place: where a CR is taken out, the rest of

@@ -1,6 +1,7 @@
 #include "rtl/TextFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sys/resource.h>
 #include <cerrno>
@@ -88,6 +89,21 @@ TEST(ReadTextFile, NamesTheFileAndTheReasonWhenItCannotOpen) {
     EXPECT_NE(std::string(error.what()).find(dir.File("missing.ini")), std::string::npos);
     EXPECT_NE(std::string(error.what()).find("No such file"), std::string::npos);
   }
+}
+
+TEST(ReadTextFile, AFolderIsRefusedAndAPipeDoesNotStall) {
+  TTempDir dir;
+  ASSERT_EQ(::mkdir(dir.File("folder.ini").c_str(), 0755), 0);
+  try {
+    rtl::ReadTextFile(dir.File("folder.ini"), 0);
+    FAIL() << "no error";
+  } catch (const rtl::EInOutError& error) {
+    EXPECT_EQ(error.ErrorCode, EISDIR);
+    EXPECT_NE(std::string(error.what()).find(dir.File("folder.ini")), std::string::npos);
+  }
+  // Nobody writes into this pipe: waiting for a writer would never end.
+  ASSERT_EQ(::mkfifo(dir.File("pipe.ini").c_str(), 0644), 0);
+  EXPECT_EQ(rtl::ReadTextFile(dir.File("pipe.ini"), 0).Size, 0u);
 }
 
 void WriteWhole(const std::string& path, std::string_view bytes, int bufferSize = 16) {
