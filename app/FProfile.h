@@ -64,6 +64,11 @@ class TProfileForm : public QWidget {
   void FormCreate(QObject* Sender);
   void FormDestroy(QObject* Sender);
 
+  // Loads a channel settings file into the window as 「読み込み」 does once its dialog has given
+  // the name; the command line and a dropped file come in here too. Sender goes on to
+  // Edit1Change.
+  void LoadChannelFile(const QString& FileName, QObject* Sender);
+
  private:
   void CreateControls();
   void BindEvents();

@@ -74,14 +74,17 @@ void TProfileForm::Button3Click(QObject* /*Sender*/) {
 
 void TProfileForm::Button4Click(QObject* Sender) {
   if (!OpenDialog1->Execute(this)) return;
+  LoadChannelFile(OpenDialog1->FileName(), Sender);
+}
 
+void TProfileForm::LoadChannelFile(const QString& FileName, QObject* Sender) {
   using namespace ChannelFile;
   {
-    ini::TBigIniFile file(NativePath(OpenDialog1->FileName()));
+    ini::TBigIniFile file(NativePath(FileName));
     const std::int32_t count = file.ReadInteger(Channels, Count, 0);
     if (count > MaxChannels)
       throw std::runtime_error(QStringLiteral("%1: チャンネル数 %2 は多すぎます (上限 %3)。")
-                                   .arg(QFileInfo(OpenDialog1->FileName()).fileName())
+                                   .arg(QFileInfo(FileName).fileName())
                                    .arg(count)
                                    .arg(MaxChannels)
                                    .toStdString());
