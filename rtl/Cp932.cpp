@@ -1,26 +1,15 @@
 #include "rtl/Cp932.h"
 
-#include <iconv.h>
+#include "rtl/Cp932Tables.h"
 
 #include <algorithm>
-#include <bit>
-#include <cerrno>
 #include <compare>
 #include <cstdint>
-#include <iterator>
-#include <stdexcept>
 #include <string>
 
 namespace rtl {
 
 namespace {
-
-// The C library's own name for Microsoft's table. No "//TRANSLIT" or "//IGNORE": a character that
-// the table lacks must come back as an error, never as a "?" or a silent omission.
-constexpr const char* kCp932 = "CP932";
-constexpr const char* kUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
-
-constexpr std::size_t kIconvError = static_cast<std::size_t>(-1);
 
 bool IsTrailByte(unsigned char b) {
   return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
@@ -39,114 +28,57 @@ bool IsAscii(std::string_view s) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool IsAscii(std::u16string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; });
+// The character of the pair lead, trail, or kNone.
+char16_t DecodePair(unsigned char lead, unsigned char trail) {
+  if (trail < cp932::kTrailFirst || trail >= cp932::kTrailFirst + cp932::kTrailCount)
+    return cp932::kNone;
+  const unsigned row = lead <= 0x9F ? lead - 0x81u : lead - 0xE0u + 0x1Fu;
+  return cp932::kDecodePair[row * cp932::kTrailCount + (trail - cp932::kTrailFirst)];
 }
 
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-    if (cd_ == reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1)))
-      throw std::runtime_error(std::string("The C library cannot convert from ") + from + " to " +
-                               to + ".");
-  }
-  ~Converter() { iconv_close(cd_); }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  // Converts as much of the input as converts; returns the number of input bytes consumed. The
-  // output buffer must be large enough for the whole input.
-  std::size_t Convert(const char* input, std::size_t inputSize, char* output,
-                      std::size_t& outputSize) {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(input);
-    std::size_t inLeft = inputSize;
-    char* out = output;
-    std::size_t outLeft = outputSize;
-    const std::size_t result = iconv(cd_, &in, &inLeft, &out, &outLeft);
-    if (result == kIconvError && errno == E2BIG)
-      throw std::logic_error("code page 932 conversion: output buffer too small");
-    outputSize -= outLeft;
-    return inputSize - inLeft;
-  }
-
- private:
-  iconv_t cd_;
-};
-
-// The window decodes thousands of short names: each thread opens its pair of handles once.
-struct Converters {
-  Converter decoder{kUtf16, kCp932};
-  Converter encoder{kCp932, kUtf16};
-};
-
-Converters& ThreadConverters() {
-  thread_local Converters converters;
-  return converters;
+// The code of c (ASCII excluded), or 0.
+std::uint16_t EncodeChar(char16_t c) {
+  const unsigned page = cp932::kEncodePage[c >> 8];
+  return page == 0 ? 0 : cp932::kEncodeCodes[(page - 1) * 256u + (c & 0xFFu)];
 }
 
-// Appends the decoding of bytes to out as far as the bytes decode; returns the count decoded.
-// The work is proportional to the bytes decoded, so a caller that steps over one bad byte at a
-// time stays linear.
-std::size_t DecodeSome(std::string_view bytes, std::u16string& out) {
-  if (IsAscii(bytes)) {
-    out.append(bytes.begin(), bytes.end());
-    return bytes.size();
+// Decodes bytes [i, size) into o as far as they decode, advancing o; returns where it stopped.
+// Every character, one byte or two, is one UTF-16 unit, so a buffer of one unit per byte holds
+// any decoding.
+std::size_t DecodeFrom(const unsigned char* b, std::size_t i, std::size_t size, char16_t*& o) {
+  while (i < size) {
+    const char16_t single = cp932::kDecodeSingle[b[i]];
+    if (single != cp932::kNone) {
+      *o++ = single;
+      ++i;
+      continue;
+    }
+    if (!IsLeadByte(b[i]) || i + 1 == size) break;
+    const char16_t pair = DecodePair(b[i], b[i + 1]);
+    if (pair == cp932::kNone) break;
+    *o++ = pair;
+    i += 2;
   }
-  // Every character of the code page, one byte or two, is one UTF-16 unit.
-  char16_t buffer[1024];
-  std::size_t decoded = 0;
-  while (decoded < bytes.size()) {
-    const std::string_view piece = bytes.substr(decoded, std::size(buffer));
-    std::size_t written = sizeof buffer;
-    const std::size_t consumed = ThreadConverters().decoder.Convert(
-        piece.data(), piece.size(), reinterpret_cast<char*>(buffer), written);
-    out.append(buffer, written / sizeof(char16_t));
-    decoded += consumed;
-    if (consumed == piece.size()) continue;
-    // A lead byte at the end of a piece may have its trail byte in the next one.
-    if (consumed > 0 && consumed + 1 == piece.size() && decoded + 1 < bytes.size()) continue;
-    break;
-  }
-  return decoded;
+  return i;
 }
 
-// Appends the encoding of text (no surrogates) to out as far as it encodes; returns the count of
-// UTF-16 units encoded.
-std::size_t EncodeSome(std::u16string_view text, std::string& out) {
-  if (IsAscii(text)) {
-    for (char16_t c : text) out.push_back(static_cast<char>(c));
-    return text.size();
+// Encodes text from position i into o as far as it encodes, advancing o; returns where it
+// stopped. A surrogate never encodes here. Two bytes per unit hold any encoding.
+std::size_t EncodeFrom(std::u16string_view text, std::size_t i, char*& o) {
+  for (; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c < 0x80) {
+      *o++ = static_cast<char>(c);
+      continue;
+    }
+    const std::uint16_t code = EncodeChar(c);
+    if (code == 0) break;
+    if (code > 0xFF) *o++ = static_cast<char>(code >> 8);
+    *o++ = static_cast<char>(code & 0xFF);
   }
-  const std::size_t start = out.size();
-  out.resize(start + text.size() * 2);
-  std::size_t written = text.size() * 2;
-  const std::size_t consumed = ThreadConverters().encoder.Convert(
-      reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t),
-      out.data() + start, written);
-  out.resize(start + written);
-  return consumed / sizeof(char16_t);
+  return i;
 }
 
-// The C library's table maps a few characters one way only (U+00A5 YEN SIGN to the backslash
-// byte, U+2212 MINUS SIGN to the full-width hyphen-minus, and so on): a character whose bytes
-// decode to something else is one the code page cannot hold. Returns the index of the first such
-// character of text, or npos.
-std::size_t FirstNotRoundTripping(std::u16string_view text, std::string_view bytes) {
-  std::u16string back;
-  if (DecodeSome(bytes, back) == bytes.size() && back == text) return npos;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::string one;
-    std::u16string again;
-    EncodeSome(text.substr(i, 1), one);
-    if (DecodeSome(one, again) != one.size() || again.size() != 1 || again[0] != text[i]) return i;
-  }
-  return npos;  // not reached: a difference in the whole lies in one of its characters
-}
-
-bool IsSurrogate(char16_t c) {
-  return c >= 0xD800 && c <= 0xDFFF;
-}
 bool IsByteEscape(char16_t c) {
   return c >= 0xDC80 && c <= 0xDCFF;
 }
@@ -205,54 +137,47 @@ std::size_t FindLastDelimiter(std::string_view delimiters, std::string_view s) {
 }
 
 std::optional<std::u16string> DecodeCp932(std::string_view bytes, std::size_t* badOffset) {
-  std::u16string text;
-  const std::size_t decoded = DecodeSome(bytes, text);
+  std::u16string text(bytes.size(), u'\0');
+  char16_t* o = text.data();
+  const std::size_t decoded =
+      DecodeFrom(reinterpret_cast<const unsigned char*>(bytes.data()), 0, bytes.size(), o);
   if (decoded < bytes.size()) {
     if (badOffset) *badOffset = decoded;
     return std::nullopt;
   }
+  text.resize(static_cast<std::size_t>(o - text.data()));
   return text;
 }
 
 std::u16string DecodeCp932Lossless(std::string_view bytes) {
-  std::u16string text;
-  text.reserve(bytes.size());
+  std::u16string text(bytes.size(), u'\0');
+  char16_t* o = text.data();
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    pos += DecodeSome(bytes.substr(pos), text);
-    if (pos == bytes.size()) break;
-    const auto b = static_cast<unsigned char>(bytes[pos]);
+  while ((pos = DecodeFrom(b, pos, bytes.size(), o)) < bytes.size()) {
     // Only 80..FF fail in the table; an ASCII byte stays itself should a table ever refuse one.
-    text.push_back(b >= 0x80 ? static_cast<char16_t>(0xDC00 + b) : static_cast<char16_t>(b));
+    *o++ = b[pos] >= 0x80 ? static_cast<char16_t>(0xDC00 + b[pos]) : static_cast<char16_t>(b[pos]);
     ++pos;
   }
+  text.resize(static_cast<std::size_t>(o - text.data()));
   return text;
 }
 
 std::optional<std::string> EncodeCp932(std::u16string_view text, std::size_t* badIndex) {
-  std::string bytes;
-  bytes.reserve(text.size() * 2);
+  std::string bytes(2 * text.size(), '\0');
+  char* o = bytes.data();
   std::size_t pos = 0;
-  auto fail = [badIndex](std::size_t index) -> std::optional<std::string> {
-    if (badIndex) *badIndex = index;
-    return std::nullopt;
-  };
-  while (pos < text.size()) {
-    std::size_t end = pos;
-    while (end < text.size() && !IsSurrogate(text[end])) ++end;
-    const std::u16string_view run = text.substr(pos, end - pos);
-    const std::size_t start = bytes.size();
-    const std::size_t encoded = EncodeSome(run, bytes);
-    if (encoded < run.size()) return fail(pos + encoded);
-    const std::size_t wrong = FirstNotRoundTripping(run, std::string_view(bytes).substr(start));
-    if (wrong != npos) return fail(pos + wrong);
-    if (end == text.size()) break;
+  while ((pos = EncodeFrom(text, pos, o)) < text.size()) {
     // No character of the code page lies outside the basic plane, so a surrogate is either a
     // byte kept by DecodeCp932Lossless or a character that cannot be encoded.
-    if (!IsByteEscape(text[end])) return fail(end);
-    bytes.push_back(static_cast<char>(text[end] - 0xDC00));
-    pos = end + 1;
+    if (!IsByteEscape(text[pos])) {
+      if (badIndex) *badIndex = pos;
+      return std::nullopt;
+    }
+    *o++ = static_cast<char>(text[pos] - 0xDC00);
+    ++pos;
   }
+  bytes.resize(static_cast<std::size_t>(o - bytes.data()));
   return bytes;
 }
 
