@@ -41,10 +41,12 @@ std::u16string DecodeCp932Lossless(std::string_view bytes);
 // Encodes UTF-16 text to code page 932. Returns nullopt when a character has no code in the
 // code page (a lone surrogate outside U+DC80..U+DCFF included); *badIndex then holds the index
 // of its first UTF-16 unit. U+DC80..U+DCFF encode as the single bytes 80..FF (see above).
-// Characters with two codes get Microsoft's choice (U+2160 Ⅰ: 87 54, never FA 4A). Characters
-// that the table would only approximate (U+00A5 YEN SIGN as the backslash byte, U+2212 MINUS
-// SIGN as the full-width hyphen-minus) count as unencodable: what is written reads back as
-// what was given.
+// Characters with two codes get Microsoft's choice (U+2160 Ⅰ: 87 54, never FA 4A). Seven
+// variant characters that input methods give are written as the code page's look-alikes, which
+// read back as the code page's own characters: 〜 U+301C as ～ 81 60, − U+2212 as － 81 7C,
+// — U+2014 as ― 81 5C, ‖ U+2016 as ∥ 81 61, ¢ £ ¬ as ￠ ￡ ￢ 81 91, 81 92, 81 CA. Any other
+// character that would read back as something else counts as unencodable: U+00A5 YEN SIGN is
+// never written as the backslash byte, nor U+203E OVERLINE as the tilde.
 std::optional<std::string> EncodeCp932(std::u16string_view text, std::size_t* badIndex = nullptr);
 
 // The canonical form of a name for comparison ignoring letter case: decoded, letter case folded

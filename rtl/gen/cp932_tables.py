@@ -25,6 +25,13 @@ import sys
 # library, Python's cp932 codec and Windows itself do; reading the file back gives the code
 # page's own character. Each with the code it must get.
 VARIANTS = {
+    0x301C: 0x8160,  # WAVE DASH -> FULLWIDTH TILDE
+    0x2212: 0x817C,  # MINUS SIGN -> FULLWIDTH HYPHEN-MINUS
+    0x2014: 0x815C,  # EM DASH -> HORIZONTAL BAR
+    0x2016: 0x8161,  # DOUBLE VERTICAL LINE -> PARALLEL TO
+    0x00A2: 0x8191,  # CENT SIGN -> FULLWIDTH CENT SIGN
+    0x00A3: 0x8192,  # POUND SIGN -> FULLWIDTH POUND SIGN
+    0x00AC: 0x81CA,  # NOT SIGN -> FULLWIDTH NOT SIGN
 }
 
 NONE = 0xFFFF  # no character; U+FFFF is no character of the code page

@@ -93,18 +93,13 @@ struct Difference {
 };
 
 // Characters that the C library writes as codes which read back as other characters: the text
-// would change between the window and the file, so they are refused.
+// would change between the window and the file, so they are refused. The seven variant
+// characters that the C library writes as the code page's look-alikes (WAVE DASH as FULLWIDTH
+// TILDE and so on) are written so here too, and so are no difference.
 const std::map<char16_t, Difference>& IntendedDifferences() {
   static const std::map<char16_t, Difference> differences = {
       {0x00A5, {std::nullopt, "\x5C", "YEN SIGN would read back as a backslash"}},
       {0x203E, {std::nullopt, "\x7E", "OVERLINE would read back as a tilde"}},
-      {0x00A2, {std::nullopt, "\x81\x91", "CENT SIGN would read back as FULLWIDTH CENT SIGN"}},
-      {0x00A3, {std::nullopt, "\x81\x92", "POUND SIGN would read back as FULLWIDTH POUND SIGN"}},
-      {0x00AC, {std::nullopt, "\x81\xCA", "NOT SIGN would read back as FULLWIDTH NOT SIGN"}},
-      {0x2014, {std::nullopt, "\x81\x5C", "EM DASH would read back as HORIZONTAL BAR"}},
-      {0x2016, {std::nullopt, "\x81\x61", "DOUBLE VERTICAL LINE would read back as PARALLEL TO"}},
-      {0x2212, {std::nullopt, "\x81\x7C", "MINUS SIGN would read back as FULLWIDTH HYPHEN-MINUS"}},
-      {0x301C, {std::nullopt, "\x81\x60", "WAVE DASH would read back as FULLWIDTH TILDE"}},
   };
   return differences;
 }

@@ -158,18 +158,48 @@ TEST(Cp932Codec, ReportsUnencodableCharacters) {
       {u"xy\xD842", 2},
       {u"\xDFB7", 0},
       {u"한", 0},
-      // The C library's table maps these one way only; written, they would read back as other
-      // characters (backslash, tilde, full-width hyphen-minus, full-width tilde).
+      // Written as the backslash and the tilde, they would read back as those.
       {u"C:¥", 2},
       {u"あ‾", 1},
-      {u"−1", 0},
-      {u"ア〜", 1},
+      // Neighbours of the variant characters that the code page has no code for.
+      {u"a\u2013", 1},  // EN DASH
+      {u"\u00A6", 0},   // BROKEN BAR
+      {u"\u00A0", 0},   // NO-BREAK SPACE
+      {u"\u223C", 0},   // TILDE OPERATOR
   };
   for (const Case& c : cases) {
     std::size_t index = 999;
     EXPECT_EQ(rtl::EncodeCp932(c.text, &index), std::nullopt) << c.badIndex;
     EXPECT_EQ(index, c.badIndex);
   }
+}
+
+// Input methods and web pages give these where the code page has a look-alike of its own; they
+// are written as its code, and read back as the code page's character.
+TEST(Cp932Codec, VariantCharactersAreWrittenAsTheCodePagesOwn) {
+  struct Case {
+    std::u16string variant;
+    std::string bytes;
+    std::u16string own;
+  };
+  const std::vector<Case> cases = {
+      {u"〜", "\x81\x60", u"～"},  // WAVE DASH, FULLWIDTH TILDE
+      {u"−", "\x81\x7C", u"－"},   // MINUS SIGN, FULLWIDTH HYPHEN-MINUS
+      {u"—", "\x81\x5C", u"―"},    // EM DASH, HORIZONTAL BAR
+      {u"‖", "\x81\x61", u"∥"},    // DOUBLE VERTICAL LINE, PARALLEL TO
+      {u"¢", "\x81\x91", u"￠"},  {u"£", "\x81\x92", u"￡"}, {u"¬", "\x81\xCA", u"￢"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rtl::EncodeCp932(c.variant), c.bytes);
+    EXPECT_EQ(rtl::EncodeCp932(c.own), c.bytes);
+    EXPECT_EQ(rtl::DecodeCp932(c.bytes), c.own);
+  }
+  EXPECT_EQ(rtl::EncodeCp932(u"10〜20−5"),
+            "10\x81\x60"
+            "20\x81\x7C"
+            "5");
+  // The yen sign still has no code: the backslash byte reads back as a backslash.
+  EXPECT_EQ(rtl::EncodeCp932(u"¥100"), std::nullopt);
 }
 
 // Every one- and two-byte string: the lossless decoding always encodes, and gives back the very
