@@ -4,6 +4,9 @@
 #include <memory>
 #include <utility>
 
+#include "rtl/CaseFold.h"
+#include "rtl/Utf8.h"
+
 #ifdef _WIN32
 #include "rtl/Cp932.h"
 #else
@@ -24,58 +27,17 @@ using Units = std::vector<char32_t>;
 // own, so they never match a letter and sort after all text.
 constexpr char32_t kRawByte = 0x110000;
 
-char32_t FoldCase(char32_t c) {
-  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 0x20 : c;
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;     // Latin-1
-  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 0x20;  // Greek
-  if (c >= 0x410 && c <= 0x42F) return c + 0x20;                // Cyrillic
-  if (c >= 0x400 && c <= 0x40F) return c + 0x50;                // Cyrillic with marks
-  if (c >= 0x2160 && c <= 0x216F) return c + 0x10;              // Roman numerals
-  if (c >= 0xFF21 && c <= 0xFF3A) return c + 0x20;              // full-width Latin
-  return c;
-}
-
-// Length of the valid UTF-8 sequence at the start of s, or 0.
-std::size_t Utf8Length(std::string_view s, char32_t* out) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  auto cont = [&](std::size_t i) { return i < s.size() && (byte(i) & 0xC0) == 0x80; };
-  const unsigned char b = byte(0);
-  if (b < 0x80) {
-    *out = b;
-    return 1;
-  }
-  if (b >= 0xC2 && b <= 0xDF && cont(1)) {
-    *out = (char32_t{b} & 0x1F) << 6 | (byte(1) & 0x3F);
-    return 2;
-  }
-  if (b >= 0xE0 && b <= 0xEF && cont(1) && cont(2)) {
-    const char32_t c =
-        (char32_t{b} & 0x0F) << 12 | (char32_t{byte(1)} & 0x3F) << 6 | (byte(2) & 0x3F);
-    if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-    *out = c;
-    return 3;
-  }
-  if (b >= 0xF0 && b <= 0xF4 && cont(1) && cont(2) && cont(3)) {
-    const char32_t c = (char32_t{b} & 0x07) << 18 | (char32_t{byte(1)} & 0x3F) << 12 |
-                       (char32_t{byte(2)} & 0x3F) << 6 | (byte(3) & 0x3F);
-    if (c < 0x10000 || c > 0x10FFFF) return 0;
-    *out = c;
-    return 4;
-  }
-  return 0;
-}
-
 Units FoldedUnits(std::string_view s) {
   Units units;
   units.reserve(s.size());
   while (!s.empty()) {
     char32_t c = 0;
-    std::size_t length = Utf8Length(s, &c);
+    std::size_t length = rtl::Utf8CharLength(s, &c);
     if (length == 0) {
       c = kRawByte + static_cast<unsigned char>(s[0]);
       length = 1;
     }
-    units.push_back(FoldCase(c));
+    units.push_back(rtl::FoldLetterCase(c));
     s.remove_prefix(length);
   }
   return units;

@@ -1,5 +1,6 @@
 #include "rtl/Cp932.h"
 
+#include "rtl/CaseFold.h"
 #include "rtl/Cp932Tables.h"
 
 #include <algorithm>
@@ -83,24 +84,15 @@ bool IsByteEscape(char16_t c) {
   return c >= 0xDC80 && c <= 0xDCFF;
 }
 
+// The fold's ASCII part, for the paths where both names are ASCII.
 char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-// Simple lower-case mapping of the letters that code page 932 holds in both cases.
-char16_t FoldCase(char16_t c) {
-  if (c < 0x80) return static_cast<char16_t>(AsciiLower(static_cast<char>(c)));
-  if (c >= 0xFF21 && c <= 0xFF3A) return static_cast<char16_t>(c + 0x20);  // Ａ..Ｚ
-  if (c >= 0x0391 && c <= 0x03A9 && c != 0x03A2) return static_cast<char16_t>(c + 0x20);  // Α..Ω
-  if (c >= 0x0410 && c <= 0x042F) return static_cast<char16_t>(c + 0x20);                 // А..Я
-  if (c >= 0x0400 && c <= 0x040F) return static_cast<char16_t>(c + 0x50);  // Ѐ..Џ, Ё among them
-  if (c >= 0x2160 && c <= 0x216F) return static_cast<char16_t>(c + 0x10);  // Ⅰ..Ⅿ
-  return c;
+  const auto b = static_cast<unsigned char>(c);
+  return b < 0x80 ? static_cast<char>(FoldLetterCase(b)) : c;
 }
 
 std::u16string FoldedName(std::string_view name) {
   std::u16string text = DecodeCp932Lossless(name);
-  for (char16_t& c : text) c = FoldCase(c);
+  for (char16_t& c : text) c = static_cast<char16_t>(FoldLetterCase(c));
   return text;
 }
 

@@ -1,6 +1,8 @@
 #include "rtl/Locale.h"
 
-#include <iconv.h>
+#include "rtl/Cp932.h"
+#include "rtl/Utf8.h"
+
 #include <langinfo.h>
 #include <locale.h>
 
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -191,23 +194,22 @@ bool MapTimeFormat(std::string_view format, std::string_view ampmFormat,
   return true;
 }
 
-// The locale's own texts are in its character set; the program's are code page 932.
-std::string ToCp932(const std::string& text, const char* codeset) {
+// The locale's own texts are in its character set; the program's are code page 932. A text that
+// the code page cannot hold, or a character set other than UTF-8 and Latin-1, gives the empty
+// text, which leaves the program's default in place.
+std::string ToCp932(const std::string& text, std::string_view codeset) {
   if (std::all_of(text.begin(), text.end(),
                   [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
     return text;
-  iconv_t cd = iconv_open("CP932", codeset);
-  if (cd == reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1))) return {};
-  std::string out(text.size() * 2, '\0');
-  char* in = const_cast<char*>(text.data());
-  std::size_t inLeft = text.size();
-  char* o = out.data();
-  std::size_t outLeft = out.size();
-  const std::size_t result = iconv(cd, &in, &inLeft, &o, &outLeft);
-  iconv_close(cd);
-  if (result == static_cast<std::size_t>(-1)) return {};
-  out.resize(out.size() - outLeft);
-  return out;
+  std::optional<std::u16string> wide;
+  if (codeset == "UTF-8") {
+    wide = Utf8ToUtf16(text);
+  } else if (codeset == "ISO-8859-1") {
+    wide.emplace();
+    for (char c : text) wide->push_back(static_cast<unsigned char>(c));
+  }
+  if (!wide) return {};
+  return EncodeCp932(*wide).value_or(std::string());
 }
 
 TLocaleInfo InfoOf(locale_t locale) {
