@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/AnsiText.h"
+#include "Components/ansitext/AnsiText.h"
 #include "app/Catalogue.h"
 #include "app/FProfile.h"
 #include "fs/FindUnit.h"
@@ -79,6 +79,6 @@ void TProfileForm::ComboBox1Change(QObject* /*Sender*/) {
   // Servers are kept as the file's bytes; a byte that does not decode is shown as a stand-in
   // that turns back into the same byte when the field is saved.
   for (int i = 0; i < ServerList->Count(); ++i)
-    if (ServerList->Objects(i) == group) ComboBox2->addItem(app::FromAnsi(ServerList->Strings(i)));
+    if (ServerList->Objects(i) == group) ComboBox2->addItem(ansi::FromAnsi(ServerList->Strings(i)));
   ComboBox2->setCurrentIndex(0);
 }

@@ -4,13 +4,11 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "app/AnsiText.h"
+#include "Components/ansitext/AnsiText.h"
 #include "app/FProfile.h"
 #include "app/Lists.h"
 
 namespace {
-
-const QString NoStartChannel = QStringLiteral("設定なし");
 
 // Redrawing of a control is suspended for the life of this object.
 class NoRedraw {
@@ -30,19 +28,18 @@ namespace app {
 
 int FindItem(const QListWidget& list, const QString& text) {
   if (text.isEmpty()) return -1;
+  const std::string key = ansi::NameKey(text);
   for (int i = 0; i < list.count(); ++i)
-    if (SameText(list.item(i)->text(), text)) return i;
-  return -1;
-}
-
-int FindItem(const QComboBox& box, const QString& text) {
-  if (text.isEmpty()) return -1;
-  for (int i = 0; i < box.count(); ++i)
-    if (SameText(box.itemText(i), text)) return i;
+    if (ansi::NameKey(list.item(i)->text()) == key) return i;
   return -1;
 }
 
 }  // namespace app
+
+const QString& TProfileForm::NoStartChannel() {
+  static const QString text = QStringLiteral("設定なし");
+  return text;
+}
 
 void TProfileForm::Button1Click(QObject* Sender) {
   const QString text = Edit3->text();
@@ -56,9 +53,10 @@ void TProfileForm::Button1Click(QObject* Sender) {
   // user has set stay as they are.
   auto AddChannel = [this](const QString& channel) {
     if (app::FindItem(*CheckListBox1, channel) >= 0) return;
-    auto* item = new QListWidgetItem(channel, CheckListBox1);
+    auto* item = new QListWidgetItem(channel);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Checked);
+    CheckListBox1->addItem(item);
   };
   AddChannel(name);
 
@@ -78,11 +76,20 @@ void TProfileForm::Button2Click(QObject* Sender) {
 void TProfileForm::RefreshStartList() {
   NoRedraw noRedraw(ComboBox3);
   const QString remembered = ComboBox3->currentText();
+  // One batch for the whole list: the combo box takes it in a single insertion.
+  QStringList entries;
+  entries.reserve(CheckListBox1->count() + 1);
+  entries << NoStartChannel();
+  for (int i = 0; i < CheckListBox1->count(); ++i) entries << CheckListBox1->item(i)->text();
   ComboBox3->clear();
-  for (int i = 0; i < CheckListBox1->count(); ++i)
-    ComboBox3->addItem(CheckListBox1->item(i)->text());
-  ComboBox3->insertItem(0, NoStartChannel);
-  const int found = app::FindItem(*ComboBox3, remembered);
+  ComboBox3->addItems(entries);
+
+  int found = -1;
+  if (!remembered.isEmpty()) {
+    const std::string key = ansi::NameKey(remembered);
+    for (int i = 0; i < entries.size() && found < 0; ++i)
+      if (ansi::NameKey(entries[i]) == key) found = i;
+  }
   ComboBox3->setCurrentIndex(found >= 0 ? found : 0);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/Dialogs.h"
+#include "profile/ChannelProfile.h"
 #include "rtl/StringList.h"
 
 class QComboBox;
@@ -79,6 +80,13 @@ class TProfileForm : public QWidget {
   std::unique_ptr<rtl::TStringListOf<int>> ServerList;
 
   void RefreshStartList();
+  // The window's contents as the file will hold them; throws, naming every field whose text the
+  // file cannot hold.
+  profile::TChannelProfile ProfileFromWindow() const;
+  // The captions that messages use for the fields.
+  profile::TFieldNames FieldNames() const;
+  // The first entry of the start-channel list: no start channel.
+  static const QString& NoStartChannel();
   void LoadServerCatalogue();
   std::string ServersFolder() const;
 

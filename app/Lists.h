@@ -3,13 +3,11 @@
 
 #include <QString>
 
-class QComboBox;
 class QListWidget;
 
 namespace app {
 
 // The first entry equal to text apart from letter case, or -1; an empty text matches nothing.
 int FindItem(const QListWidget& list, const QString& text);
-int FindItem(const QComboBox& box, const QString& text);
 
 }  // namespace app

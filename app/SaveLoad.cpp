@@ -1,4 +1,6 @@
-// Saving the window's contents into a channel settings file and loading them back.
+// Saving the window's contents into a channel settings file and loading them back. The
+// handlers move text between the controls and a channel profile; the profile holds the file's
+// rules.
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -8,15 +10,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <stdexcept>
 #include <vector>
 
+#include "Components/ansitext/AnsiText.h"
 #include "Components/dialspin/DialSpinEdit.h"
-#include "app/AnsiText.h"
-#include "app/ChannelFile.h"
 #include "app/FProfile.h"
-#include "app/Lists.h"
 #include "ini/BigIni.h"
+#include "profile/ChannelProfile.h"
+#include "rtl/Cp932.h"
 
 namespace {
 
@@ -24,47 +25,59 @@ std::string NativePath(const QString& fileName) {
   return QFile::encodeName(fileName).toStdString();
 }
 
+std::u16string_view Utf16(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
 }  // namespace
+
+profile::TChannelProfile TProfileForm::ProfileFromWindow() const {
+  using profile::TField;
+  profile::TTextEncoder encoder;
+  profile::TChannelProfile profile;
+  profile.Name = encoder.Encode(Utf16(Edit1->text()), TField::Name);
+  const QString server = ComboBox2->currentText();
+  profile.Server = encoder.Encode(Utf16(server), TField::Server);
+  profile.Port = DSE1->Value();
+  profile.UseUTF8 = RB6->isChecked();
+  const int count = CheckListBox1->count();
+  profile.Channels.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const QListWidgetItem* item = CheckListBox1->item(i);
+    const QString name = item->text();
+    profile.Channels.push_back({encoder.Encode(Utf16(name), TField::Channel, Utf16(name)),
+                                item->checkState() == Qt::Checked});
+  }
+  if (ComboBox3->currentIndex() != 0)
+    profile.StartChannel = encoder.Encode(Utf16(ComboBox3->currentText()), TField::StartChannel);
+  const QString message = Edit2->text();
+  profile.Message = encoder.Encode(Utf16(message), TField::Message);
+
+  // Everything wrong is reported at once, named by the captions the user sees.
+  std::vector<profile::TProblem> problems = encoder.Problems();
+  for (profile::TProblem& problem : profile.Problems()) problems.push_back(std::move(problem));
+  if (!problems.empty()) throw profile::EProfileError(profile::Describe(problems, FieldNames()));
+  return profile;
+}
+
+profile::TFieldNames TProfileForm::FieldNames() const {
+  profile::TFieldNames names = profile::DefaultFieldNames();
+  names[static_cast<std::size_t>(profile::TField::Name)] = Label3->text().toStdString();
+  names[static_cast<std::size_t>(profile::TField::Port)] = Label6->text().toStdString();
+  names[static_cast<std::size_t>(profile::TField::Channel)] = GroupBox1->title().toStdString();
+  names[static_cast<std::size_t>(profile::TField::StartChannel)] = GroupBox4->title().toStdString();
+  names[static_cast<std::size_t>(profile::TField::Message)] = Label10->text().toStdString();
+  return names;
+}
 
 void TProfileForm::Button3Click(QObject* /*Sender*/) {
   if (!SaveDialog1->Execute(this)) return;
 
-  // Every text is converted before the file is opened, so text the code page cannot hold stops
-  // the save with nothing written.
-  const std::string name = app::ToAnsi(Edit1->text(), Label3->text());
-  const std::string server = app::ToAnsi(ComboBox2->currentText(), QStringLiteral("サーバー"));
-  struct Entry {
-    std::string name;
-    bool autoConnect;
-  };
-  std::vector<Entry> channels;
-  channels.reserve(static_cast<std::size_t>(CheckListBox1->count()));
-  for (int i = 0; i < CheckListBox1->count(); ++i) {
-    const QListWidgetItem* item = CheckListBox1->item(i);
-    channels.push_back(
-        {app::ToAnsi(item->text(), GroupBox1->title()), item->checkState() == Qt::Checked});
-  }
-  const std::string startChannel = ComboBox3->currentIndex() == 0
-                                       ? std::string()
-                                       : app::ToAnsi(ComboBox3->currentText(), GroupBox4->title());
-  const std::string message = app::ToAnsi(Edit2->text(), Label10->text());
-
-  using namespace ChannelFile;
+  // Every text is converted before the file is opened, so text the file cannot hold stops the
+  // save with nothing written.
+  const profile::TChannelProfile profile = ProfileFromWindow();
   ini::TBigIniFile file(NativePath(SaveDialog1->FileName()));
-  file.WriteString(Dest, Name, name);
-  file.WriteString(Dest, Server, server);
-  // The file holds a 32-bit port; the field keeps it within 1..65535 anyway.
-  file.WriteInteger(Dest, Port,
-                    static_cast<std::int32_t>(static_cast<std::uint32_t>(DSE1->Value())));
-  file.WriteBool(Dest, UseUTF8, RB6->isChecked());
-  file.WriteInteger(Channels, Count, static_cast<std::int32_t>(channels.size()));
-  for (std::size_t i = 0; i < channels.size(); ++i) {
-    const int n = static_cast<int>(i) + 1;
-    file.WriteString(Channels, ChannelName(n), channels[i].name);
-    file.WriteBool(Channels, AutoConnect(n), channels[i].autoConnect);
-  }
-  file.WriteString(Start, Channel, startChannel);
-  file.WriteString(Start, Message, message);
+  profile.Write(file);
   // Only a file that is really on disk is confirmed.
   file.Commit();
 
@@ -78,43 +91,39 @@ void TProfileForm::Button4Click(QObject* Sender) {
 }
 
 void TProfileForm::LoadChannelFile(const QString& FileName, QObject* Sender) {
-  using namespace ChannelFile;
+  // The whole file is read, and refused if need be, before any control changes.
+  profile::TChannelProfile profile;
   {
     ini::TBigIniFile file(NativePath(FileName));
-    const std::int32_t count = file.ReadInteger(Channels, Count, 0);
-    if (count > MaxChannels)
-      throw std::runtime_error(QStringLiteral("%1: チャンネル数 %2 は多すぎます (上限 %3)。")
-                                   .arg(QFileInfo(FileName).fileName())
-                                   .arg(count)
-                                   .arg(MaxChannels)
-                                   .toStdString());
-
-    Edit1->setText(app::FromAnsi(file.ReadString(Dest, Name, "")));
-
-    const std::string server = file.ReadString(Dest, Server, "");
-    const int found = ServerList ? ServerList->IndexOf(server) : -1;
-    ComboBox1->setCurrentIndex(found >= 0 ? ServerList->Objects(found) : ComboBox1->count() - 1);
-    ComboBox1Change(this);
-    ComboBox2->setEditText(app::FromAnsi(server));
-
-    DSE1->SetValue(file.ReadInteger(Dest, Port, DefaultPort));
-    (file.ReadBool(Dest, UseUTF8, false) ? RB6 : RB7)->setChecked(true);
-
-    CheckListBox1->clear();
-    for (int n = 1; n <= count; ++n) {
-      auto* item = new QListWidgetItem(app::FromAnsi(file.ReadString(Channels, ChannelName(n), "")),
-                                       CheckListBox1);
-      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-      item->setCheckState(file.ReadBool(Channels, AutoConnect(n), true) ? Qt::Checked
-                                                                        : Qt::Unchecked);
-    }
-    RefreshStartList();
-
-    const QString startChannel = app::FromAnsi(file.ReadString(Start, Channel, ""));
-    const int start = app::FindItem(*ComboBox3, startChannel);
-    ComboBox3->setCurrentIndex(start >= 0 ? start : 0);
-
-    Edit2->setText(app::FromAnsi(file.ReadString(Start, Message, "")));
+    profile.Read(file);
   }
+
+  Edit1->setText(ansi::FromAnsi(profile.Name));
+
+  const int found = ServerList ? ServerList->IndexOf(profile.Server) : -1;
+  ComboBox1->setCurrentIndex(found >= 0 ? ServerList->Objects(found) : ComboBox1->count() - 1);
+  ComboBox1Change(this);
+  ComboBox2->setEditText(ansi::FromAnsi(profile.Server));
+
+  DSE1->SetValue(profile.Port);
+  (profile.UseUTF8 ? RB6 : RB7)->setChecked(true);
+
+  CheckListBox1->clear();
+  for (const profile::TChannelEntry& channel : profile.Channels) {
+    // Built complete before it joins the list, so the list announces one finished row.
+    auto* item = new QListWidgetItem(ansi::FromAnsi(channel.Name));
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(channel.AutoConnect ? Qt::Checked : Qt::Unchecked);
+    CheckListBox1->addItem(item);
+  }
+  RefreshStartList();
+
+  // Entry 0 comes first even should the file name it as a channel; entries 1 and on are the
+  // channels in order.
+  const bool none = !profile.StartChannel.empty() &&
+                    rtl::NameKey(profile.StartChannel) == ansi::NameKey(NoStartChannel());
+  ComboBox3->setCurrentIndex(none ? 0 : profile.StartIndex() + 1);
+
+  Edit2->setText(ansi::FromAnsi(profile.Message));
   Edit1Change(Sender);
 }

@@ -1,5 +1,6 @@
 // The window's load and save of a file with many channels, against the engine alone doing the
-// same reads and writes in the same run. The ratio shows what the widgets add.
+// same reads and writes in the same run. The ratio shows what the widgets add; the cost per
+// channel, at three sizes in one run, shows whether the window stays linear.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,15 +12,13 @@
 #include <optional>
 #include <string>
 
-#include "app/ChannelFile.h"
 #include "app/Dialogs.h"
 #include "app/ErrorBox.h"
 #include "app/FProfile.h"
 #include "ini/BigIni.h"
+#include "profile/ChannelFile.h"
 
 namespace {
-
-constexpr int kChannels = 10000;
 
 std::string ChannelFileBytes(int channels) {
   std::string bytes =
@@ -71,12 +70,13 @@ void EngineLoadAndSave(const std::string& from, const std::string& to) {
   file.Commit();
 }
 
-void BM_WindowLoadAndSave10000Channels(benchmark::State& state) {
+void BM_WindowLoadAndSave(benchmark::State& state) {
+  const int channels = static_cast<int>(state.range(0));
   QTemporaryDir folder;
   const QString source = folder.filePath("source.qchannel");
   {
     QFile file(source);
-    const std::string bytes = ChannelFileBytes(kChannels);
+    const std::string bytes = ChannelFileBytes(channels);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
             static_cast<qint64>(bytes.size()))
@@ -114,11 +114,15 @@ void BM_WindowLoadAndSave10000Channels(benchmark::State& state) {
   state.counters["window_ms"] = windowMs / n;
   state.counters["engine_ms"] = engineMs / n;
   state.counters["ratio"] = windowMs / engineMs;
+  state.counters["window_us_per_channel"] = windowMs * 1000 / n / channels;
   app::SetErrorBoxHook(nullptr);
   app::SetMessageHook(nullptr);
   TFileDialog::SetHook(nullptr);
 }
-BENCHMARK(BM_WindowLoadAndSave10000Channels)
+BENCHMARK(BM_WindowLoadAndSave)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

@@ -173,12 +173,14 @@ std::optional<std::string> EncodeCp932(std::u16string_view text, std::size_t* ba
   return bytes;
 }
 
-std::string NameKey(std::string_view name) {
-  if (IsAscii(name)) return AsciiLowered(name);
-  // UTF-8 of the folded text; the lone surrogates of undecodable bytes get the same three-byte
-  // form, which no character produces, so they stay distinct from every character.
+namespace {
+
+// UTF-8 of folded text; the lone surrogates of undecodable bytes get the same three-byte form,
+// which no character produces, so they stay distinct from every character.
+std::string KeyOfFolded(std::u16string_view folded) {
   std::string key;
-  for (char16_t c : FoldedName(name)) {
+  key.reserve(folded.size());
+  for (char16_t c : folded) {
     if (c < 0x80) {
       key.push_back(static_cast<char>(c));
     } else if (c < 0x800) {
@@ -191,6 +193,19 @@ std::string NameKey(std::string_view name) {
     }
   }
   return key;
+}
+
+}  // namespace
+
+std::string NameKey(std::string_view name) {
+  if (IsAscii(name)) return AsciiLowered(name);
+  return KeyOfFolded(FoldedName(name));
+}
+
+std::string NameKey(std::u16string_view text) {
+  std::u16string folded(text);
+  for (char16_t& c : folded) c = static_cast<char16_t>(FoldLetterCase(c));
+  return KeyOfFolded(folded);
 }
 
 bool SameName(std::string_view a, std::string_view b) {

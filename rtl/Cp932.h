@@ -54,6 +54,9 @@ std::optional<std::string> EncodeCp932(std::u16string_view text, std::size_t* ba
 // codes of one character made one. Two names are equal exactly when their keys are equal, so the
 // key also serves as a hash key. Bytes that do not decode stay distinct from every character.
 std::string NameKey(std::string_view name);
+// The same key for text already decoded (as DecodeCp932Lossless gives it), so text shown in a
+// window is compared without a trip through the code page.
+std::string NameKey(std::u16string_view text);
 
 // Name equality ignoring letter case; the same answer as comparing NameKey of both, faster.
 bool SameName(std::string_view a, std::string_view b);

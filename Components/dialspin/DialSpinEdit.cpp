@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "Components/ansitext/AnsiText.h"
 #include "Components/dialspin/PanelDialButton.h"
 #include "rtl/Cp932.h"
 #include "rtl/IntConv.h"
@@ -34,10 +35,6 @@ std::int64_t WrapSub(std::int64_t a, std::int64_t b) {
 }
 std::int64_t WrapMul(std::int64_t a, std::int64_t b) {
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
-}
-
-QString FromAnsi(std::string_view bytes) {
-  return QString::fromStdU16String(rtl::DecodeCp932Lossless(bytes));
 }
 
 // The byte that a typed character gives in the code page; characters beyond ASCII only need
@@ -185,7 +182,7 @@ std::int64_t TDialSpinEdit::ClampValue(std::int64_t value) const {
 
 std::int64_t TDialSpinEdit::Value() const {
   const QString shown = text();
-  if (FShowSign && shown == FromAnsi(FZeroSign)) return 0;
+  if (FShowSign && shown == ansi::FromAnsi(FZeroSign)) return 0;
   // Characters beyond ASCII become bytes that no number contains, so such text does not convert.
   const QByteArray bytes = shown.toLatin1();
   const std::optional<std::int64_t> value = rtl::TryStrToInt64(
@@ -199,7 +196,7 @@ void TDialSpinEdit::SetValue(std::int64_t value) {
   if (!FShowSign || clamped < 0)
     SetText(digits);
   else if (clamped == 0)
-    SetText(FromAnsi(FZeroSign));
+    SetText(ansi::FromAnsi(FZeroSign));
   else
     SetText(QLatin1Char('+') + digits);
 }

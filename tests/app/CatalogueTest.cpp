@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "WindowHarness.h"
-#include "app/AnsiText.h"
 #include "app/Catalogue.h"
 #include "app/ErrorBox.h"
+#include "rtl/Cp932.h"
 
 namespace {
 
@@ -170,7 +170,7 @@ TEST_F(CatalogueTest, ServerLinesAreShownDecodedAndSaveBackToTheSameBytes) {
   EXPECT_TRUE(shown.startsWith(QStringLiteral("bad"))) << shown.toStdString();
   EXPECT_NE(shown, QString::fromLatin1("bad\x82\xFF.example")) << "never silently other text";
   form->ComboBox2->setCurrentIndex(1);
-  EXPECT_EQ(app::ToAnsi(form->ComboBox2->currentText(), QStringLiteral("server")), broken);
+  EXPECT_EQ(rtl::EncodeCp932(form->ComboBox2->currentText().toStdU16String()), broken);
   EXPECT_EQ(ServerEntries(*form), (Servers{{japanese, 0}, {broken, 0}}));
 }
 

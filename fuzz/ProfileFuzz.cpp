@@ -1,0 +1,102 @@
+// Loads arbitrary bytes as a channel settings file and checks the profile's round trip: what a
+// load reads, a save over that same document writes so that the next load reads it again, and
+// the document written out and loaded anew reads the same too. A profile that the save refuses
+// leaves the document as it was.
+//
+// Build with the "fuzz" preset and run, for example:
+//   build/fuzz/fuzz/profile_fuzz -max_len=65536 -max_total_time=600 <scratch corpus> fuzz/corpus
+#include <unistd.h>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "ini/BigIni.h"
+#include "profile/ChannelProfile.h"
+
+namespace {
+
+void Check(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "check failed: %s\n", what);
+  std::abort();
+}
+
+bool Same(const profile::TChannelProfile& a, const profile::TChannelProfile& b) {
+  if (a.Channels.size() != b.Channels.size()) return false;
+  for (std::size_t i = 0; i < a.Channels.size(); ++i)
+    if (a.Channels[i].Name != b.Channels[i].Name ||
+        a.Channels[i].AutoConnect != b.Channels[i].AutoConnect)
+      return false;
+  return a.Name == b.Name && a.Server == b.Server && a.Port == b.Port && a.UseUTF8 == b.UseUTF8 &&
+         a.StartChannel == b.StartChannel && a.Message == b.Message;
+}
+
+std::string ExportText(ini::TBigIniFile& file) {
+  rtl::TStringList lines;
+  file.ExportLines(lines);
+  std::string text;
+  for (int i = 0; i < lines.Count(); ++i) text += lines.Strings(i) + "\r\n";
+  return text;
+}
+
+std::string ScratchName(const char* what) {
+  const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  return std::string(dir) + "/profile-fuzz-" + std::to_string(getpid()) + "-" + what;
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  Check(out != nullptr, "scratch file");
+  Check(std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size(), "scratch write");
+  std::fclose(out);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::string input = ScratchName("in.qchannel");
+  static const std::string output = ScratchName("out.qchannel");
+  WriteFile(input, std::string_view(reinterpret_cast<const char*>(data), size));
+
+  ini::TBigIniFile file(input);
+  profile::TChannelProfile loaded;
+  try {
+    loaded.Read(file);
+  } catch (const profile::EProfileError&) {
+    return 0;
+  }
+  // The window brings the port into its range before a save.
+  if (loaded.Port < 1) loaded.Port = 1;
+  if (loaded.Port > 65535) loaded.Port = 65535;
+
+  if (!loaded.Problems().empty()) {
+    const std::string before = ExportText(file);
+    const bool modified = file.Modified;
+    bool refused = false;
+    try {
+      loaded.Write(file);
+    } catch (const profile::EProfileError&) {
+      refused = true;
+    }
+    Check(refused, "a profile with problems is refused");
+    Check(ExportText(file) == before && file.Modified == modified, "a refusal changes nothing");
+    file.Modified = false;
+    return 0;
+  }
+
+  loaded.Write(file);
+  profile::TChannelProfile again;
+  again.Read(file);
+  Check(Same(again, loaded), "read after a save over the same document");
+
+  WriteFile(output, ExportText(file));
+  file.Modified = false;
+  ini::TBigIniFile reloaded(output);
+  profile::TChannelProfile third;
+  third.Read(reloaded);
+  Check(Same(third, loaded), "read after the document went through a file");
+  return 0;
+}
