@@ -7,7 +7,6 @@
 // that line's text and the rest of the physical line is skipped. Lines have no length limit.
 #pragma once
 
-#include <sys/types.h>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -18,6 +17,8 @@ namespace rtl {
 
 // Buffer size used when a caller asks for none (0 or less).
 inline constexpr int DefaultTextBufferSize = 128;
+// The bytes moved per read or write for a buffer size as a caller gives it.
+std::size_t TextChunkSize(int bufferSize);
 
 // The bytes of a whole file in one heap block. Moving it keeps the block where it is, so views
 // into it stay valid.
@@ -47,17 +48,6 @@ class TLineSplitter {
   bool ended_ = false;    // a byte 26 at the start of a line was seen
 };
 
-// The system calls that a write-back makes, replaceable so tests can make each of them fail.
-struct TFileOps {
-  int (*Open)(const char* path, int flags, mode_t mode);
-  ssize_t (*Write)(int fd, const void* data, std::size_t count);
-  int (*Fsync)(int fd);
-  int (*Close)(int fd);
-  int (*Rename)(const char* from, const char* to);
-};
-// The operations in force; tests replace members and restore them afterwards.
-TFileOps& FileOps();
-
 // Writes a file so that the target is either the old file or the complete new one, never a
 // mixture: the bytes go to a new file in the target's folder, which is flushed, synced and then
 // renamed over the target. A symbolic link is followed (the link stays, its target is replaced);
@@ -81,19 +71,26 @@ class TTextFileWriter {
   // Puts the written bytes in place of the target.
   void Commit();
 
+  // The platform's side of a write: where the bytes go and how they take the target's place.
+  // Its operations throw EInOutError naming the target; destroyed without a successful Commit,
+  // it leaves the target as it was.
+  class TTarget {
+   public:
+    virtual ~TTarget() = default;
+    virtual void Write(const char* data, std::size_t size) = 0;
+    virtual void Commit() = 0;
+  };
+
  private:
   void Flush();
-  void CloseFile();
-  [[noreturn]] void Fail(int errorCode, const std::string& action);
 
-  std::string fileName_;  // as the caller named it, for messages
-  std::string target_;    // the file that is replaced (symbolic links resolved)
-  std::string temp_;      // the new file; empty when rewriting in place
-  int fd_ = -1;
+  std::unique_ptr<TTarget> target_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
   std::size_t used_ = 0;
-  bool committed_ = false;
 };
+
+// Opens the target of a write the platform's way (one implementation per platform).
+std::unique_ptr<TTextFileWriter::TTarget> OpenTextFileTarget(const std::string& fileName);
 
 }  // namespace rtl

@@ -84,13 +84,10 @@ Qt::Alignment AlignmentFlags(TAlignment alignment) {
     case taCenter:
       return Qt::AlignHCenter | Qt::AlignTop;
   }
-  throw EAssertionFailed("FAlignmentが不正です", kSourceFile, __LINE__);
+  throw rtl::EAssertionFailed("FAlignmentが不正です", kSourceFile, __LINE__);
 }
 
 }  // namespace
-
-EAssertionFailed::EAssertionFailed(const std::string& message, const char* file, int line)
-    : std::logic_error(message + " (" + file + ", line " + std::to_string(line) + ")") {}
 
 std::function<void()>& MessageBeepHook() {
   static std::function<void()> hook = [] { QApplication::beep(); };

@@ -11,18 +11,12 @@
 
 #include "Components/dialspin/ControlTypes.h"
 #include "Components/dialspin/UpDown.h"
+#include "rtl/AssertionError.h"
 
 class QMenu;
 class TDireDrawPanel;
 
 enum TAlignment : int { taLeftJustify, taRightJustify, taCenter };
-
-// An internal fault of the program, raised where a check of its own invariants fails. The
-// message ends with the source file and line, as in "text (file, line 12)".
-class EAssertionFailed : public std::logic_error {
- public:
-  EAssertionFailed(const std::string& message, const char* file, int line);
-};
 
 // The step about to be made by an arrow or the Up and Down keys. Sender is the spin edit.
 using TOnUpDownChanging =
@@ -68,7 +62,7 @@ class TDialSpinEdit : public QLineEdit {
   void SetZeroSign(const std::string& value);
 
   TAlignment Alignment() const { return FAlignment; }
-  // Throws EAssertionFailed for a value outside the enumeration and then keeps the old one.
+  // Throws rtl::EAssertionFailed for a value outside the enumeration and then keeps the old one.
   void SetAlignment(TAlignment value);
 
   bool ReadOnly() const { return isReadOnly(); }

@@ -353,7 +353,7 @@ TEST(DialSpinValue, AnAlignmentOutsideItsValuesIsAnAssertionFailure) {
   try {
     edit.SetAlignment(static_cast<TAlignment>(3));
     ADD_FAILURE() << "no assertion failure";
-  } catch (const EAssertionFailed& failure) {
+  } catch (const rtl::EAssertionFailed& failure) {
     const std::string message = failure.what();
     EXPECT_NE(message.find("FAlignmentが不正です"), std::string::npos) << message;
     EXPECT_NE(message.find("Components/dialspin/DialSpinEdit"), std::string::npos) << message;

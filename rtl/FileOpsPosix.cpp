@@ -1,0 +1,55 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <utility>
+
+#include "rtl/FileOps.h"
+#include "rtl/PathKind.h"
+
+namespace rtl {
+
+namespace {
+
+TFileOps& InForce() {
+  static TFileOps ops = SystemFileOps();
+  return ops;
+}
+
+}  // namespace
+
+TFileOps SystemFileOps() {
+  return {
+      [](const char* path, int flags, unsigned mode) {
+        return ::open(path, flags, static_cast<mode_t>(mode));
+      },
+      [](int fd, void* data, std::size_t count) -> std::ptrdiff_t {
+        return ::read(fd, data, count);
+      },
+      [](int fd, const void* data, std::size_t count) -> std::ptrdiff_t {
+        return ::write(fd, data, count);
+      },
+      ::fsync,
+      ::close,
+      ::rename,
+  };
+}
+
+const TFileOps& FileOps() {
+  return InForce();
+}
+
+TFileOps SetFileOps(const TFileOps& ops) {
+  return std::exchange(InForce(), ops);
+}
+
+TPathKind PathKind(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? TPathKind::Missing : TPathKind::Unknown;
+  if (S_ISREG(info.st_mode)) return TPathKind::File;
+  if (S_ISDIR(info.st_mode)) return TPathKind::Folder;
+  return TPathKind::Special;
+}
+
+}  // namespace rtl
