@@ -7,7 +7,8 @@
 // again on the second load, so such inputs are checked for safety only.
 //
 // Build with the "fuzz" preset and run, for example:
-//   build/fuzz/fuzz/ini_fuzz -max_len=65536 -max_total_time=1200 <scratch corpus> fuzz/corpus
+//   build/fuzz/fuzz/ini_fuzz -max_len=65536 -max_total_time=1200 <scratch corpus> fuzz/corpus/ini
+// The tests replay fuzz/corpus/ini through this entry point (fuzz/Replay.cpp).
 #include <unistd.h>
 #include <cstddef>
 #include <cstdint>
@@ -19,22 +20,32 @@
 
 #include "ini/BigIni.h"
 #include "rtl/Cp932.h"
+#include "tests/support/Dump.h"
 
 namespace {
 
 using TDocument = std::vector<std::string>;
 
-// The sections that a write-back writes, each as "[name]" and its lines.
 TDocument Dump(const ini::TBigIniFile& file) {
-  TDocument out;
-  for (int s = 0; s < file.Sections.Count(); ++s) {
-    const ini::TLineList& lines = file.Sections.LinesAt(s);
-    if (lines.Count() == 0) continue;
-    out.push_back("[" + file.Sections.Strings(s) + "]");
-    for (int i = 0; i < lines.Count(); ++i) out.emplace_back(lines.Strings(i));
-  }
-  return out;
+  return qstest::Dump(file, qstest::TDumpSections::Written);
 }
+
+// Removes the scratch files when a run ends. A run that fails a check aborts and leaves them for
+// a look.
+class TScratchCleanup {
+ public:
+  TScratchCleanup(const std::string& a, const std::string& b) : a_(a), b_(b) {}
+  ~TScratchCleanup() {
+    ::unlink(a_.c_str());
+    ::unlink(b_.c_str());
+  }
+  TScratchCleanup(const TScratchCleanup&) = delete;
+  TScratchCleanup& operator=(const TScratchCleanup&) = delete;
+
+ private:
+  const std::string& a_;
+  const std::string& b_;
+};
 
 void Check(bool condition, const char* what) {
   if (condition) return;
@@ -89,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   static const std::string input = ScratchName("in.ini");
   static const std::string output = ScratchName("out.ini");
+  TScratchCleanup cleanup(input, output);
   WriteFile(input, bytes);
 
   TDocument first;

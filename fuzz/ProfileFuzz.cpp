@@ -4,7 +4,8 @@
 // leaves the document as it was.
 //
 // Build with the "fuzz" preset and run, for example:
-//   build/fuzz/fuzz/profile_fuzz -max_len=65536 -max_total_time=600 <scratch corpus> fuzz/corpus
+//   build/fuzz/fuzz/profile_fuzz -max_len=65536 -max_total_time=600 <scratch corpus> fuzz/corpus/ini
+// The tests replay fuzz/corpus/ini through this entry point (fuzz/Replay.cpp).
 #include <unistd.h>
 #include <cstddef>
 #include <cstdint>

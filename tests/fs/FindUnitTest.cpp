@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,35 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/Files.h"
+
 namespace {
 
 namespace stdfs = std::filesystem;
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (stdfs::temp_directory_path() / "findunit-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    stdfs::permissions(path_, stdfs::perms::owner_all, stdfs::perm_options::add, ignored);
-    stdfs::remove_all(path_, ignored);
-  }
-  // The folder with its trailing separator.
-  std::string Slash() const { return path_.string() + "/"; }
-  const stdfs::path& Path() const { return path_; }
-
-  void File(const std::string& name, const std::string& bytes = "") const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-  }
-  void Folder(const std::string& name) const { stdfs::create_directory(path_ / name); }
-
- private:
-  stdfs::path path_;
-};
 
 // Every name the finder yields, in its order.
 std::vector<std::string> Names(const std::string& path, int attr) {
@@ -53,9 +28,9 @@ std::vector<std::string> Names(const std::string& path, int attr) {
 using Strings = std::vector<std::string>;
 
 TEST(FindUnitTest, MaskAfterFolderYieldsMatchesInCaselessOrderWithFullPaths) {
-  TempFolder dir;
+  qstest::TTempDir dir;
   for (const char* name : {"b.TXT", "A.txt", "a.b.txt", "c.txt.bak", "notes", "C.Txt"})
-    dir.File(name);
+    dir.Put(name);
 
   TFileFind find(dir.Slash() + "*.txt", faAnyFile);
   EXPECT_EQ(find.Folder(), dir.Slash());
@@ -71,8 +46,8 @@ TEST(FindUnitTest, MaskAfterFolderYieldsMatchesInCaselessOrderWithFullPaths) {
 }
 
 TEST(FindUnitTest, NamesThatDifferOnlyInCaseComeInByteOrder) {
-  TempFolder dir;
-  for (const char* name : {"x.txt", "X.txt", "W.txt", "y.txt"}) dir.File(name);
+  qstest::TTempDir dir;
+  for (const char* name : {"x.txt", "X.txt", "W.txt", "y.txt"}) dir.Put(name);
   EXPECT_EQ(Names(dir.Slash() + "*.TXT", 0), (Strings{"W.txt", "X.txt", "x.txt", "y.txt"}));
 }
 
@@ -111,10 +86,10 @@ TEST(FindUnitTest, WildcardsIgnoreLetterCaseAndCountCharactersNotBytes) {
 }
 
 TEST(FindUnitTest, AttributeMaskLetsHiddenEntriesAndFoldersThrough) {
-  TempFolder dir;
-  dir.File("plain.txt", "12345");
-  dir.File(".hidden.txt");
-  dir.File("locked.txt");
+  qstest::TTempDir dir;
+  dir.Put("plain.txt", "12345");
+  dir.Put(".hidden.txt");
+  dir.Put("locked.txt");
   stdfs::permissions(dir.Path() / "locked.txt", stdfs::perms::owner_read);
   dir.Folder("sub.txt");
   dir.Folder(".hiddenfolder.txt");
@@ -153,9 +128,9 @@ TEST(FindUnitTest, AttributeMaskLetsHiddenEntriesAndFoldersThrough) {
 }
 
 TEST(FindUnitTest, ReadOnlyMeansTheUserMayNotWrite) {
-  TempFolder dir;
-  dir.File("locked.txt");
-  dir.File("open.txt");
+  qstest::TTempDir dir;
+  dir.Put("locked.txt");
+  dir.Put("open.txt");
   stdfs::permissions(dir.Path(), stdfs::perms::all);
   stdfs::permissions(dir.Path() / "locked.txt",
                      stdfs::perms::owner_read | stdfs::perms::others_read);
@@ -171,22 +146,14 @@ TEST(FindUnitTest, ReadOnlyMeansTheUserMayNotWrite) {
     return;
   }
   // The superuser may write to every file, so look as an ordinary user would.
-  const pid_t child = fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) {
-    const bool ok = setgid(65534) == 0 && setuid(65534) == 0 && attributes();
-    _exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(qstest::RunAsNobody([&] { return attributes() ? 0 : 1; }), 0);
 }
 
 TEST(FindUnitTest, BareFolderYieldsAllItsEntriesTheFilterLetsThrough) {
-  TempFolder dir;
-  dir.File("b");
-  dir.File("A.txt");
-  dir.File(".dot");
+  qstest::TTempDir dir;
+  dir.Put("b");
+  dir.Put("A.txt");
+  dir.Put(".dot");
   dir.Folder("Sub");
 
   TFileFind find(dir.Slash(), faAnyFile);
@@ -200,9 +167,9 @@ TEST(FindUnitTest, BareFolderYieldsAllItsEntriesTheFilterLetsThrough) {
 }
 
 TEST(FindUnitTest, FolderWithoutSeparatorYieldsItsOwnEntryNotItsContent) {
-  TempFolder dir;
+  qstest::TTempDir dir;
   dir.Folder("Sub");
-  dir.File("Sub/inside.txt");
+  dir.Put("Sub/inside.txt");
   const std::string path = dir.Slash() + "Sub";
 
   TFileFind find(path, faDirectory);
@@ -215,8 +182,8 @@ TEST(FindUnitTest, FolderWithoutSeparatorYieldsItsOwnEntryNotItsContent) {
 }
 
 TEST(FindUnitTest, EmptyPathListsTheCurrentFolderWithPathsRelativeToIt) {
-  TempFolder dir;
-  dir.File("here.txt");
+  qstest::TTempDir dir;
+  dir.Put("here.txt");
   dir.Folder("there");
   const stdfs::path before = stdfs::current_path();
   stdfs::current_path(dir.Path());
@@ -232,10 +199,10 @@ TEST(FindUnitTest, EmptyPathListsTheCurrentFolderWithPathsRelativeToIt) {
 }
 
 TEST(FindUnitTest, NothingFoundIsNoErrorAndStaysNotFound) {
-  TempFolder dir;
-  dir.File("a.txt");
+  qstest::TTempDir dir;
+  dir.Put("a.txt");
   dir.Folder("locked");
-  dir.File("locked/inside.txt");
+  dir.Put("locked/inside.txt");
   stdfs::permissions(dir.Path() / "locked", stdfs::perms::none);
   const bool rootReadsAnyway = geteuid() == 0;
 
@@ -260,8 +227,8 @@ TEST(FindUnitTest, NothingFoundIsNoErrorAndStaysNotFound) {
 }
 
 TEST(FindUnitTest, NextPastTheLastEntryKeepsFoundFalse) {
-  TempFolder dir;
-  dir.File("only.txt");
+  qstest::TTempDir dir;
+  dir.Put("only.txt");
   TFileFind find(dir.Slash() + "*.txt", 0);
   ASSERT_TRUE(find.Found());
   EXPECT_FALSE(find.Next());

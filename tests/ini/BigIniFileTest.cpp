@@ -7,28 +7,20 @@
 #include <vector>
 
 #include "ini/BigIni.h"
+#include "rtl/FileOps.h"
 #include "rtl/IoError.h"
-#include "tests/ini/TestFiles.h"
+#include "tests/support/Dump.h"
+#include "tests/support/Files.h"
 
 namespace {
 
 using ini::TBigIniFile;
-using initest::ReadBytes;
-using initest::TTempDir;
-using initest::WriteBytes;
-
-// The document as the lines of its sections, "[name]" before each section's lines.
-std::vector<std::string> Dump(const TBigIniFile& file) {
-  std::vector<std::string> out;
-  for (int s = 0; s < file.Sections.Count(); ++s) {
-    out.push_back("[" + file.Sections.Strings(s) + "]");
-    const ini::TLineList& lines = file.Sections.LinesAt(s);
-    for (int i = 0; i < lines.Count(); ++i) out.emplace_back(lines.Strings(i));
-  }
-  return out;
-}
+using qstest::ReadBytes;
+using qstest::TTempDir;
+using qstest::WriteBytes;
 
 using TLines = std::vector<std::string>;
+using qstest::Dump;
 
 class BigIniFile : public ::testing::Test {
  protected:
@@ -78,8 +70,8 @@ TEST_F(BigIniFile, WritesTheChannelFileInItsFixedLayout) {
 TEST_F(BigIniFile, LeavesTheFileUntouchedUnlessALineChanges) {
   const std::string bytes = "[Dest]\r\nPort=6667\r\nName=x\r\n\r\n";
   WriteBytes(Path(), bytes);
-  initest::AgeFile(Path());
-  const long long stamp = initest::MTime(Path());
+  qstest::AgeFile(Path());
+  const long long stamp = qstest::MTime(Path());
   {
     TBigIniFile file(Path());
     EXPECT_EQ(file.ReadString("dest", "PORT", ""), "6667");
@@ -92,16 +84,16 @@ TEST_F(BigIniFile, LeavesTheFileUntouchedUnlessALineChanges) {
     file.WriteString("Dest", "name", "x");
   }
   EXPECT_EQ(ReadBytes(Path()), "[Dest]\r\nPort=6667\r\nname=x\r\n\r\n");
-  EXPECT_NE(initest::MTime(Path()), stamp);
+  EXPECT_NE(qstest::MTime(Path()), stamp);
 
-  initest::AgeFile(Path());
+  qstest::AgeFile(Path());
   {
     TBigIniFile file(Path());
     file.WriteInteger("Dest", "Port", 6667);
     file.WriteString("Dest", "name", "x");
     EXPECT_FALSE(file.Modified);
   }
-  EXPECT_EQ(initest::MTime(Path()), stamp);
+  EXPECT_EQ(qstest::MTime(Path()), stamp);
 }
 
 TEST_F(BigIniFile, LoadingDropsWhatPrecedesTheFirstHeaderEmptyLinesAndLaterDuplicates) {
@@ -284,7 +276,7 @@ TEST_F(BigIniFile, AFileThatCannotBeReadIsAnError) {
   WriteBytes(Path(), "[A]\r\n");
   std::filesystem::permissions(dir_.Path(), std::filesystem::perms::all);
   ::chmod(Path().c_str(), 0);
-  const int result = initest::RunAsNobody([&] {
+  const int result = qstest::RunAsNobody([&] {
     try {
       TBigIniFile file(Path());
       return 1;
@@ -309,22 +301,15 @@ TEST_F(BigIniFile, ExportAndImportLinesRoundTrip) {
   EXPECT_EQ(Dump(copy), (TLines{"[A]", "k=1", ";c", "[B]", "j=2"}));
 }
 
-// Makes the file system refuse the rename of a write-back while it lives.
-class TRefuseRename {
- public:
-  TRefuseRename() : saved_(rtl::FileOps()) {
-    rtl::FileOps().Rename = [](const char*, const char*) {
-      errno = EIO;
-      return -1;
-    };
-  }
-  ~TRefuseRename() { rtl::FileOps() = saved_; }
-  TRefuseRename(const TRefuseRename&) = delete;
-  TRefuseRename& operator=(const TRefuseRename&) = delete;
-
- private:
-  rtl::TFileOps saved_;
-};
+// The calls in force, except that the rename of a write-back fails.
+rtl::TFileOps RefusingRename() {
+  rtl::TFileOps ops = rtl::FileOps();
+  ops.Rename = [](const char*, const char*) {
+    errno = EIO;
+    return -1;
+  };
+  return ops;
+}
 
 TEST_F(BigIniFile, AFailedCommitKeepsTheFileAndModifiedAndTheDestructorDoesNotRetry) {
   const std::string bytes = "[Dest]\r\nPort=1\r\n\r\n";
@@ -332,7 +317,7 @@ TEST_F(BigIniFile, AFailedCommitKeepsTheFileAndModifiedAndTheDestructorDoesNotRe
     auto file = Load(bytes);
     file->WriteInteger("Dest", "Port", 2);
     {
-      TRefuseRename refuse;
+      rtl::TFileOpsOverride refuse(RefusingRename());
       EXPECT_THROW(file->Commit(), rtl::EInOutError);
     }
     EXPECT_TRUE(file->Modified);
@@ -345,7 +330,7 @@ TEST_F(BigIniFile, AFailedCommitKeepsTheFileAndModifiedAndTheDestructorDoesNotRe
     auto file = Load(bytes);
     file->WriteInteger("Dest", "Port", 3);
     {
-      TRefuseRename refuse;
+      rtl::TFileOpsOverride refuse(RefusingRename());
       EXPECT_THROW(file->Commit(), rtl::EInOutError);
     }
     file->Commit();
@@ -360,7 +345,7 @@ TEST_F(BigIniFile, AFailureInTheDestructorIsReportedNotThrown) {
     auto file = Load("[Dest]\r\nPort=1\r\n");
     file->WriteInteger("Dest", "Port", 2);
     file->OnDestroyError = [&](const std::exception& error) { reported = error.what(); };
-    TRefuseRename refuse;
+    rtl::TFileOpsOverride refuse(RefusingRename());
     file.reset();
   }
   EXPECT_NE(reported.find(Path()), std::string::npos);
@@ -371,7 +356,7 @@ TEST_F(BigIniFile, AFailureInTheDestructorIsReportedNotThrown) {
   {
     auto file = Load("[Dest]\r\nPort=1\r\n");
     file->WriteInteger("Dest", "Port", 2);
-    TRefuseRename refuse;
+    rtl::TFileOpsOverride refuse(RefusingRename());
     file.reset();
   }
   EXPECT_NE(::testing::internal::GetCapturedStderr().find(Path()), std::string::npos);

@@ -6,22 +6,14 @@
 #include <vector>
 
 #include "ini/BigIni.h"
-#include "tests/ini/TestFiles.h"
+#include "tests/support/Dump.h"
+#include "tests/support/Files.h"
 
 namespace {
 
 using ini::TBigIniFile;
 using TLines = std::vector<std::string>;
-
-TLines Dump(const TBigIniFile& file) {
-  TLines out;
-  for (int s = 0; s < file.Sections.Count(); ++s) {
-    out.push_back("[" + file.Sections.Strings(s) + "]");
-    const ini::TLineList& lines = file.Sections.LinesAt(s);
-    for (int i = 0; i < lines.Count(); ++i) out.emplace_back(lines.Strings(i));
-  }
-  return out;
-}
+using qstest::Dump;
 
 TLines Texts(const rtl::TStringList& list) {
   TLines texts;
@@ -81,7 +73,7 @@ TEST(BigIniValues, AKeyWithEqualsAppendsOnEveryWriteAndIsNeverFound) {
 }
 
 TEST(BigIniValues, AnEmptyKeyRemovesTheSectionOrWritesBack) {
-  initest::TTempDir dir;
+  qstest::TTempDir dir;
   TBigIniFile file(dir.File("f.ini"));
   file.WriteString("A", "k", "1");
   file.WriteString("B", "k", "2");
@@ -90,7 +82,7 @@ TEST(BigIniValues, AnEmptyKeyRemovesTheSectionOrWritesBack) {
   EXPECT_TRUE(file.Modified);
   file.WriteString("", "", "");
   EXPECT_FALSE(file.Modified);
-  EXPECT_EQ(initest::ReadBytes(dir.File("f.ini")), "[B]\r\nk=2\r\n\r\n");
+  EXPECT_EQ(qstest::ReadBytes(dir.File("f.ini")), "[B]\r\nk=2\r\n\r\n");
 }
 
 TEST(BigIniValues, ReadIntegerTakesDecimalAndHexadecimalText) {
@@ -255,25 +247,25 @@ TEST(BigIniValues, ListingsAndTests) {
 }
 
 TEST(BigIniValues, RemoveKeyAndRemoveSection) {
-  initest::TTempDir dir;
+  qstest::TTempDir dir;
   const std::string path = dir.File("f.ini");
-  initest::WriteBytes(path, "[A]\r\nk=1\r\nk=2\r\n");
-  initest::AgeFile(path);
-  const long long stamp = initest::MTime(path);
+  qstest::WriteBytes(path, "[A]\r\nk=1\r\nk=2\r\n");
+  qstest::AgeFile(path);
+  const long long stamp = qstest::MTime(path);
   {
     TBigIniFile file(path);
     file.RemoveKey("New", "k");
     EXPECT_TRUE(file.HasSection("new"));
     EXPECT_FALSE(file.Modified);
   }
-  EXPECT_EQ(initest::MTime(path), stamp);
+  EXPECT_EQ(qstest::MTime(path), stamp);
 
   TBigIniFile file(path);
   file.RemoveKey("A", "K");
   EXPECT_EQ(Dump(file), (TLines{"[A]", "k=2"}));
   EXPECT_TRUE(file.Modified);
   file.Commit();
-  EXPECT_EQ(initest::ReadBytes(path), "[A]\r\nk=2\r\n\r\n");
+  EXPECT_EQ(qstest::ReadBytes(path), "[A]\r\nk=2\r\n\r\n");
 }
 
 TEST(BigIniValues, TheRememberedPositionsMoveAsLookUpsGo) {

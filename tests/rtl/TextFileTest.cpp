@@ -11,14 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "rtl/FileOps.h"
 #include "rtl/IoError.h"
-#include "tests/ini/TestFiles.h"
+#include "tests/support/Files.h"
+#include "tests/support/IoErrorCheck.h"
 
 namespace {
 
-using initest::ReadBytes;
-using initest::TTempDir;
-using initest::WriteBytes;
+using qstest::ReadBytes;
+using qstest::TTempDir;
+using qstest::WriteBytes;
 
 std::vector<std::string> Split(std::string bytes) {
   std::vector<std::string> lines;
@@ -79,28 +81,23 @@ TEST(ReadTextFile, ReadsAFileWhoseSizeIsNotKnownInAdvance) {
   EXPECT_EQ(text.back(), '\n');
 }
 
-TEST(ReadTextFile, NamesTheFileAndTheReasonWhenItCannotOpen) {
+TEST(ReadTextFile, NamesTheFileAndTheReasonWhenItCannotOpenOrRead) {
   TTempDir dir;
-  try {
-    rtl::ReadTextFile(dir.File("missing.ini"), 0);
-    FAIL() << "no error";
-  } catch (const rtl::EInOutError& error) {
-    EXPECT_EQ(error.ErrorCode, ENOENT);
-    EXPECT_NE(std::string(error.what()).find(dir.File("missing.ini")), std::string::npos);
-    EXPECT_NE(std::string(error.what()).find("No such file"), std::string::npos);
-  }
+  EXPECT_IO_ERROR(rtl::ReadTextFile(dir.File("missing.ini"), 0), ENOENT, dir.File("missing.ini"));
+
+  const std::string path = dir.Put("f.ini", std::string(10000, 'x'));
+  rtl::TFileOps ops = rtl::FileOps();
+  ops.Read = [](int, void*, std::size_t) -> std::ptrdiff_t {
+    errno = EIO;
+    return -1;
+  };
+  rtl::TFileOpsOverride failingRead(ops);
+  EXPECT_IO_ERROR(rtl::ReadTextFile(path, 0), EIO, path);
 }
 
 TEST(ReadTextFile, AFolderIsRefusedAndAPipeDoesNotStall) {
   TTempDir dir;
-  ASSERT_EQ(::mkdir(dir.File("folder.ini").c_str(), 0755), 0);
-  try {
-    rtl::ReadTextFile(dir.File("folder.ini"), 0);
-    FAIL() << "no error";
-  } catch (const rtl::EInOutError& error) {
-    EXPECT_EQ(error.ErrorCode, EISDIR);
-    EXPECT_NE(std::string(error.what()).find(dir.File("folder.ini")), std::string::npos);
-  }
+  EXPECT_IO_ERROR(rtl::ReadTextFile(dir.Folder("folder.ini"), 0), EISDIR, dir.File("folder.ini"));
   // Nobody writes into this pipe: waiting for a writer would never end.
   ASSERT_EQ(::mkfifo(dir.File("pipe.ini").c_str(), 0644), 0);
   EXPECT_EQ(rtl::ReadTextFile(dir.File("pipe.ini"), 0).Size, 0u);
@@ -193,7 +190,7 @@ TEST(TextFileWriter, RefusesAFileTheUserCannotWriteAndFallsBackWhereTheFolderRef
 
   // A read-only file in a writable folder: the folder would allow the replacement, the file's
   // own protection does not.
-  EXPECT_EQ(initest::RunAsNobody([&] {
+  EXPECT_EQ(qstest::RunAsNobody([&] {
               try {
                 WriteWhole(readOnly, "new");
                 return 1;
@@ -206,7 +203,7 @@ TEST(TextFileWriter, RefusesAFileTheUserCannotWriteAndFallsBackWhereTheFolderRef
 
   // A folder that takes no new file, with a writable file in it: rewritten in place.
   ::chmod(dir.Path().c_str(), 0755);
-  EXPECT_EQ(initest::RunAsNobody([&] {
+  EXPECT_EQ(qstest::RunAsNobody([&] {
               try {
                 WriteWhole(writable, "new bytes");
                 return 0;
@@ -219,75 +216,59 @@ TEST(TextFileWriter, RefusesAFileTheUserCannotWriteAndFallsBackWhereTheFolderRef
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"readonly.ini", "writable.ini"}));
 }
 
-// Makes one system call of the write-back fail with a given error for the life of the object.
-class TInjectedFailure {
- public:
-  enum TCall { Open, Write, Fsync, Close, Rename };
-  TInjectedFailure(TCall call, int error) : saved_(rtl::FileOps()) {
-    error_ = error;
-    rtl::TFileOps& ops = rtl::FileOps();
-    switch (call) {
-      case Open:
-        ops.Open = [](const char*, int, mode_t) { return Fail<int>(); };
-        break;
-      case Write:
-        ops.Write = [](int, const void*, std::size_t) { return Fail<ssize_t>(); };
-        break;
-      case Fsync:
-        ops.Fsync = [](int) { return Fail<int>(); };
-        break;
-      case Close:
-        // The descriptor is closed all the same, as close does on a late write error.
-        ops.Close = [](int fd) {
-          ::close(fd);
-          return Fail<int>();
-        };
-        break;
-      case Rename:
-        ops.Rename = [](const char*, const char*) { return Fail<int>(); };
-        break;
-    }
-  }
-  ~TInjectedFailure() { rtl::FileOps() = saved_; }
-  TInjectedFailure(const TInjectedFailure&) = delete;
-  TInjectedFailure& operator=(const TInjectedFailure&) = delete;
+enum TCall { Open, Write, Fsync, Close, Rename };
 
- private:
-  template <typename Result>
-  static Result Fail() {
-    errno = error_;
-    return -1;
+// The calls in force, except that one call fails with a given error.
+rtl::TFileOps Failing(TCall call, int error) {
+  static int injected;
+  injected = error;
+  rtl::TFileOps ops = rtl::FileOps();
+  switch (call) {
+    case Open:
+      ops.Open = [](const char*, int, unsigned) { return errno = injected, -1; };
+      break;
+    case Write:
+      ops.Write = [](int, const void*, std::size_t) -> std::ptrdiff_t {
+        return errno = injected, -1;
+      };
+      break;
+    case Fsync:
+      ops.Fsync = [](int) { return errno = injected, -1; };
+      break;
+    case Close:
+      // The descriptor is closed all the same, as close does on a late write error.
+      ops.Close = [](int fd) {
+        ::close(fd);
+        return errno = injected, -1;
+      };
+      break;
+    case Rename:
+      ops.Rename = [](const char*, const char*) { return errno = injected, -1; };
+      break;
   }
-  static inline int error_ = 0;
-  rtl::TFileOps saved_;
-};
+  return ops;
+}
 
 TEST(TextFileWriter, AFailedStepLeavesTheTargetAsItWasAndNoTemporaryFile) {
   struct TCase {
     const char* name;
-    TInjectedFailure::TCall call;
+    TCall call;
     int error;
   };
   const TCase cases[] = {
-      {"creating the new file", TInjectedFailure::Open, ENOSPC},
-      {"writing", TInjectedFailure::Write, ENOSPC},
-      {"syncing", TInjectedFailure::Fsync, EIO},
-      {"closing", TInjectedFailure::Close, EDQUOT},
-      {"renaming", TInjectedFailure::Rename, EXDEV},
+      {"creating the new file", Open, ENOSPC},
+      {"writing", Write, ENOSPC},
+      {"syncing", Fsync, EIO},
+      {"closing", Close, EDQUOT},
+      {"renaming", Rename, EXDEV},
   };
   for (const auto& c : cases) {
     TTempDir dir;
     const std::string path = dir.File("target.ini");
     WriteBytes(path, "[Dest]\r\nPort=6667\r\n\r\n");
-    try {
-      TInjectedFailure failure(c.call, c.error);
-      WriteWhole(path, std::string(100, 'x'));
-      ADD_FAILURE() << c.name << ": no error";
-    } catch (const rtl::EInOutError& error) {
-      EXPECT_EQ(error.ErrorCode, c.error) << c.name;
-      EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << c.name;
-      EXPECT_NE(std::string(error.what()).find(std::strerror(c.error)), std::string::npos)
-          << c.name;
+    {
+      rtl::TFileOpsOverride failure(Failing(c.call, c.error));
+      EXPECT_IO_ERROR(WriteWhole(path, std::string(100, 'x')), c.error, path) << c.name;
     }
     EXPECT_EQ(ReadBytes(path), "[Dest]\r\nPort=6667\r\n\r\n") << c.name;
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"target.ini"}) << c.name;
@@ -305,15 +286,9 @@ TEST(TextFileWriter, AFullFileSystemLeavesTheTargetAsItWas) {
   struct rlimit small = saved;
   small.rlim_cur = 4096;
   ::setrlimit(RLIMIT_FSIZE, &small);
-  int code = 0;
-  try {
-    WriteWhole(dir.File("target.ini"), std::string(100000, 'x'), 28672);
-  } catch (const rtl::EInOutError& error) {
-    code = error.ErrorCode;
-  }
+  EXPECT_IO_ERROR(WriteWhole(path, std::string(100000, 'x'), 28672), EFBIG, path);
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
-  EXPECT_EQ(code, EFBIG);
   EXPECT_EQ(ReadBytes(path), "small");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"target.ini"});
 }
