@@ -29,6 +29,61 @@ class TUpdateScope {
   List& list_;
 };
 
+// The first byte of text that a written line cannot hold, or npos.
+std::size_t FirstUnwritable(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\x1a\0", 4));
+}
+
+std::string ByteName(char c) {
+  switch (c) {
+    case '\r':
+      return "a carriage return (byte 13)";
+    case '\n':
+      return "a line feed (byte 10)";
+    case '\x1a':
+      return "an end-of-file mark (byte 26)";
+    default:
+      return "a NUL byte (byte 0)";
+  }
+}
+
+// The text as a message can show it: the refused bytes by name.
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '\r':
+        out += "<CR>";
+        break;
+      case '\n':
+        out += "<LF>";
+        break;
+      case '\x1a':
+        out += "<1A>";
+        break;
+      case '\0':
+        out += "<NUL>";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// Refuses a write whose line or header would break apart in the file, before anything changes.
+void CheckWritable(std::string_view section, std::string_view key, std::string_view value) {
+  const std::pair<const char*, std::string_view> parts[] = {
+      {"section name", section}, {"key", key}, {"value", value}};
+  for (const auto& [part, text] : parts) {
+    const std::size_t at = FirstUnwritable(text);
+    if (at == std::string_view::npos) continue;
+    throw EUnwritableText("Cannot write key \"" + Printable(key) + "\" of section [" +
+                          Printable(section) + "]: the " + part + " holds " + ByteName(text[at]) +
+                          ", which the file cannot hold");
+  }
+}
+
 }  // namespace
 
 TBigIniFile::TBigIniFile(const std::string& fileName) {
@@ -208,6 +263,7 @@ std::string TBigIniFile::ReadValue(std::string_view section, std::string_view ke
 
 void TBigIniFile::WriteString(std::string_view section, std::string_view key,
                               std::string_view value) {
+  CheckWritable(section, key, value);
   if (key.empty()) {
     if (section.empty() && value.empty())
       WriteBack();

@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,15 @@ namespace ini {
 
 // The section names of a document, each with the section's line list (owned by the document).
 using TSectionNames = rtl::TStringListOf<TLineList*>;
+
+// A write refused because its section, key or value holds a byte that would end a line or the
+// whole file when the file is next loaded (CR, LF, byte 26) or that ends a text for the programs
+// that read these files (NUL). The message names the section and the key, which part holds the
+// byte and which byte it is.
+class EUnwritableText : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
 
 // An INI document bound to a file.
 //
@@ -82,6 +92,8 @@ class TBigIniFile {
   virtual void WriteDateTime(std::string_view section, std::string_view key, rtl::TDateTime value);
   virtual void WriteFloat(std::string_view section, std::string_view key, double value);
   virtual void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+  // Throws EUnwritableText, changing nothing, for a section, key or value that holds CR, LF,
+  // byte 26 or NUL. Every typed write and WriteValue go through it.
   virtual void WriteString(std::string_view section, std::string_view key, std::string_view value);
   virtual void WriteTime(std::string_view section, std::string_view key, rtl::TDateTime value);
 

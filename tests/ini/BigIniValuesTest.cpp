@@ -85,6 +85,59 @@ TEST(BigIniValues, AnEmptyKeyRemovesTheSectionOrWritesBack) {
   EXPECT_EQ(qstest::ReadBytes(dir.File("f.ini")), "[B]\r\nk=2\r\n\r\n");
 }
 
+TEST(BigIniValues, AWriteHoldingALineBreakIsRefusedAndChangesNothing) {
+  using namespace std::string_literals;
+  struct TCase {
+    std::string section, key, value;
+    const char* names;  // what the message must say
+  };
+  const TCase cases[] = {
+      {"Dest", "Name", "net\r\nServer=evil.example", "the value holds a carriage return"},
+      {"Dest", "Name", "net\nServer=evil.example", "the value holds a line feed"},
+      {"Start", "Message", "hi\r\n[Dest]", "the value holds a carriage return"},
+      {"Dest", "Name", "cut\x1a", "the value holds an end-of-file mark (byte 26)"},
+      {"Dest", "Name", "a\0b"s, "the value holds a NUL byte"},
+      {"Dest", "Na\nme", "x", "the key holds a line feed"},
+      {"Dest", "Name\r", "", "the key holds a carriage return"},
+      {"Dest\n[X]", "Name", "x", "the section name holds a line feed"},
+      {"New\x1a", "Name", "x", "the section name holds an end-of-file mark"},
+      {"Dest\0"s, "", "", "the section name holds a NUL byte"},
+  };
+  qstest::TTempDir dir;
+  const std::string bytes = "[Dest]\r\nName=old\r\n\r\n[Start]\r\nMessage=m\r\n\r\n";
+  const std::string path = dir.Put("f.ini", bytes);
+  for (const auto& c : cases) {
+    for (const bool viaWriteValue : {false, true}) {
+      {
+        TBigIniFile file(path);
+        const TLines before = Dump(file);
+        try {
+          if (viaWriteValue)
+            file.WriteValue(c.section, c.key, c.value);
+          else
+            file.WriteString(c.section, c.key, c.value);
+          ADD_FAILURE() << c.names << ": written";
+        } catch (const ini::EUnwritableText& error) {
+          EXPECT_NE(std::string(error.what()).find(c.names), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(Dump(file), before) << c.names;
+        EXPECT_FALSE(file.Modified) << c.names;
+      }
+      EXPECT_EQ(qstest::ReadBytes(path), bytes) << c.names;
+    }
+  }
+  // The message shows the refused bytes by name, with the section and key.
+  TBigIniFile file("");
+  try {
+    file.WriteString("Dest", "Name", "net\r\nServer=evil.example");
+    ADD_FAILURE() << "written";
+  } catch (const ini::EUnwritableText& error) {
+    EXPECT_STREQ(error.what(),
+                 "Cannot write key \"Name\" of section [Dest]: the value holds a carriage return "
+                 "(byte 13), which the file cannot hold");
+  }
+}
+
 TEST(BigIniValues, ReadIntegerTakesDecimalAndHexadecimalText) {
   struct TCase {
     const char* text;
