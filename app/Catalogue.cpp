@@ -5,6 +5,7 @@
 #include <QFile>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Components/ansitext/AnsiText.h"
 #include "app/Catalogue.h"
@@ -31,8 +32,8 @@ std::string_view GroupName(std::string_view fileName) {
 
 namespace app {
 
-void SetServersFolderForTesting(std::string folder) {
-  ServersFolderOverride() = std::move(folder);
+std::string SetServersFolderForTesting(std::string folder) {
+  return std::exchange(ServersFolderOverride(), std::move(folder));
 }
 
 }  // namespace app

@@ -6,8 +6,8 @@
 namespace app {
 
 // Points the catalogue at another folder (given with its trailing separator) instead of the
-// Servers folder beside the executable; an empty string goes back to that one. For tests, which
-// must not depend on what lies beside their own executable.
-void SetServersFolderForTesting(std::string folder);
+// Servers folder beside the executable; an empty string goes back to that one. Returns the folder
+// set before. For tests, which must not depend on what lies beside their own executable.
+std::string SetServersFolderForTesting(std::string folder);
 
 }  // namespace app

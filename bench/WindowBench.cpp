@@ -17,6 +17,7 @@
 #include "app/FProfile.h"
 #include "ini/BigIni.h"
 #include "profile/ChannelFile.h"
+#include "rtl/HookOverride.h"
 
 namespace {
 
@@ -84,10 +85,13 @@ void BM_WindowLoadAndSave(benchmark::State& state) {
   }
   const std::string nativeSource = QFile::encodeName(source).toStdString();
   bool failed = false;
-  app::SetErrorBoxHook([&failed](QWidget*, const QString&, const QString&) { failed = true; });
-  app::SetMessageHook([](const QString&, const QString&) {});
+  const rtl::THookOverride<app::ErrorBoxHook> errorBox(
+      app::SetErrorBoxHook, [&failed](QWidget*, const QString&, const QString&) { failed = true; });
+  const rtl::THookOverride<app::MessageHook> message(app::SetMessageHook,
+                                                     [](const QString&, const QString&) {});
   QString answer;
-  TFileDialog::SetHook([&answer](TFileDialog&) -> std::optional<QString> { return answer; });
+  const rtl::THookOverride<TFileDialog::Hook> dialog(
+      TFileDialog::SetHook, [&answer](TFileDialog&) -> std::optional<QString> { return answer; });
 
   TProfileForm form;
   double windowMs = 0, engineMs = 0;
@@ -115,9 +119,6 @@ void BM_WindowLoadAndSave(benchmark::State& state) {
   state.counters["engine_ms"] = engineMs / n;
   state.counters["ratio"] = windowMs / engineMs;
   state.counters["window_us_per_channel"] = windowMs * 1000 / n / channels;
-  app::SetErrorBoxHook(nullptr);
-  app::SetMessageHook(nullptr);
-  TFileDialog::SetHook(nullptr);
 }
 BENCHMARK(BM_WindowLoadAndSave)
     ->Arg(1000)

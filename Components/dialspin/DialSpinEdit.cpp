@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <algorithm>
+#include <utility>
 
 #include "Components/ansitext/AnsiText.h"
 #include "Components/dialspin/PanelDialButton.h"
@@ -89,13 +90,24 @@ Qt::Alignment AlignmentFlags(TAlignment alignment) {
 
 }  // namespace
 
-std::function<void()>& MessageBeepHook() {
-  static std::function<void()> hook = [] { QApplication::beep(); };
+namespace {
+
+TMessageBeepHook& BeepHook() {
+  static TMessageBeepHook hook;
   return hook;
 }
 
+}  // namespace
+
+TMessageBeepHook SetMessageBeepHook(TMessageBeepHook hook) {
+  return std::exchange(BeepHook(), std::move(hook));
+}
+
 void MessageBeep() {
-  if (MessageBeepHook()) MessageBeepHook()();
+  if (BeepHook())
+    BeepHook()();
+  else
+    QApplication::beep();
 }
 
 TShiftState CurrentShiftState() {

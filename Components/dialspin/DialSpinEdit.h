@@ -22,9 +22,10 @@ enum TAlignment : int { taLeftJustify, taRightJustify, taCenter };
 using TOnUpDownChanging =
     std::function<void(QObject* Sender, TShiftState ShiftState, TUDBtnType Button)>;
 
-// The system's default alert sound, which answers refused input. Replaceable, so that tests
-// can count the alerts.
-std::function<void()>& MessageBeepHook();
+// The system's default alert sound, which answers refused input. Tests count the alerts through
+// the hook, which stands in for the sound while set; the previous hook is returned.
+using TMessageBeepHook = std::function<void()>;
+TMessageBeepHook SetMessageBeepHook(TMessageBeepHook hook);
 void MessageBeep();
 
 // The modifier keys and mouse buttons held as the input being handled sees them; both the left

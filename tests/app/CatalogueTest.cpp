@@ -7,6 +7,7 @@
 #include <QTest>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,10 +30,11 @@ class CatalogueTest : public WindowHarness {
     ASSERT_TRUE(temp.isValid());
     servers = temp.path() + QStringLiteral("/Servers/");
     ASSERT_TRUE(QDir().mkpath(servers));
-    app::SetServersFolderForTesting(QFile::encodeName(servers).toStdString());
+    folderOverride.emplace(app::SetServersFolderForTesting,
+                           QFile::encodeName(servers).toStdString());
   }
   void TearDown() override {
-    app::SetServersFolderForTesting({});
+    folderOverride.reset();
     WindowHarness::TearDown();
   }
 
@@ -63,6 +65,7 @@ class CatalogueTest : public WindowHarness {
 
   QTemporaryDir temp;
   QString servers;
+  std::optional<rtl::THookOverride<std::string>> folderOverride;
 };
 
 TEST_F(CatalogueTest, EachFileIsAGroupAndEachLineAServerOfIt) {
@@ -225,7 +228,7 @@ TEST_F(CatalogueTest, AnEntryThatIsNotAReadableFileStopsTheScanWithTheErrorBox) 
 }
 
 TEST_F(CatalogueTest, TheCatalogueLiesBesideTheExecutable) {
-  app::SetServersFolderForTesting({});
+  rtl::THookOverride<std::string> besideTheProgram(app::SetServersFolderForTesting, {});
   auto form = NewForm();
   const std::string expected =
       QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/Servers/"))

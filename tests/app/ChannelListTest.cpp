@@ -55,15 +55,13 @@ TEST_F(ChannelListTest, PrefixRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
+    form = NewForm();
     Add(c.typed);
-    ASSERT_GT(form->CheckListBox1->count(), 0);
-    QListWidgetItem* last = form->CheckListBox1->item(form->CheckListBox1->count() - 1);
-    EXPECT_EQ(last->text(), c.added);
-    EXPECT_EQ(last->checkState(), Qt::Checked);
+    ASSERT_EQ(form->CheckListBox1->count(), 1);
+    EXPECT_EQ(form->CheckListBox1->item(0)->text(), c.added);
+    EXPECT_EQ(form->CheckListBox1->item(0)->checkState(), Qt::Checked);
     EXPECT_TRUE(form->Edit3->text().isEmpty());
   }
-  EXPECT_EQ(form->CheckListBox1->count(), int(std::size(cases)) - 1)
-      << "general and #general are one channel";
 }
 
 TEST_F(ChannelListTest, EmptyEditAddsNothing) {
@@ -90,6 +88,9 @@ TEST_F(ChannelListTest, DuplicatesIgnoringCaseAreNotAdded) {
   Add("ｱ");
   Add("ア");
   EXPECT_EQ(Channels().size(), 5) << "width is not folded";
+  Add("general");
+  Add("#general");
+  EXPECT_EQ(Channels().size(), 6) << "general and #general are one";
 }
 
 TEST_F(ChannelListTest, DeleteRemovesOnlyTheSelectedEntry) {

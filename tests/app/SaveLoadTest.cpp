@@ -173,6 +173,7 @@ TEST_F(SaveLoadTest, RoundTrips) {
   for (const WindowState& state : states) {
     SCOPED_TRACE(state.name.toStdString());
     const QString path = PathOf(QStringLiteral("round%1.qchannel").arg(++n));
+    form = NewForm();
     SetWindow(state);
     Save(path);
     SetWindow({"other", "other", 2, !state.utf8, {{"#other", true}}, "#other", "other"});
@@ -311,6 +312,7 @@ TEST_F(SaveLoadTest, LoadCases) {
     SCOPED_TRACE(c.what);
     const QString path = PathOf(QStringLiteral("case%1.qchannel").arg(++n));
     WriteBytes(path, c.file);
+    form = NewForm();
     SetWindow(kExample);
     Load(path);
     ExpectWindow(c.expected);
@@ -334,27 +336,31 @@ TEST_F(SaveLoadTest, TextTheCodePageCannotHoldIsRefused) {
   SetWindow(kExample);
   Save(path);
   const QByteArray before = ReadBytes(path);
-  messages.clear();
   struct Field {
-    QLineEdit* edit;
+    QLineEdit* (*edit)(TProfileForm& form);
     QString text;
     QString refused;
   };
-  for (const Field& field :
-       {Field{form->Edit1, QStringLiteral("net 😀"), QStringLiteral("😀")},
-        Field{form->ComboBox2->lineEdit(), QStringLiteral("𠮷.example"), QStringLiteral("𠮷")},
-        Field{form->Edit2, QStringLiteral("hello ☃ snow"), QStringLiteral("☃")}}) {
+  const Field fields[] = {
+      {[](TProfileForm& f) { return f.Edit1; }, QStringLiteral("net 😀"), QStringLiteral("😀")},
+      {[](TProfileForm& f) { return f.ComboBox2->lineEdit(); }, QStringLiteral("𠮷.example"),
+       QStringLiteral("𠮷")},
+      {[](TProfileForm& f) { return f.Edit2; }, QStringLiteral("hello ☃ snow"),
+       QStringLiteral("☃")},
+  };
+  for (const Field& field : fields) {
     SCOPED_TRACE(field.text.toStdString());
-    const QString old = field.edit->text();
-    field.edit->setText(field.text);
+    form = NewForm();
+    SetWindow(kExample);
+    field.edit(*form)->setText(field.text);
     errors.clear();
+    messages.clear();
     Save(path);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].text.contains(field.refused)) << errors[0].text.toStdString();
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(field.edit->text(), field.text) << "the window is unchanged";
-    field.edit->setText(old);
+    EXPECT_EQ(field.edit(*form)->text(), field.text) << "the window is unchanged";
   }
 }
 
@@ -442,7 +448,7 @@ void AnswerRealDialog(const QString& typed) {
 }
 
 TEST_F(SaveLoadTest, ThroughTheRealDialog) {
-  TFileDialog::SetHook(nullptr);
+  rtl::THookOverride<TFileDialog::Hook> realDialog(TFileDialog::SetHook, nullptr);
   SetWindow(kExample);
   AnswerRealDialog(PathOf("real"));
   Click(form->Button3);

@@ -10,13 +10,14 @@
 #include "app/ErrorBox.h"
 
 void WindowHarness::SetUp() {
-  app::SetErrorBoxHook([this](QWidget*, const QString& caption, const QString& text) {
-    errors.push_back({caption, text});
-  });
-  app::SetMessageHook([this](const QString& caption, const QString& text) {
+  errorBoxHook.emplace(app::SetErrorBoxHook,
+                       [this](QWidget*, const QString& caption, const QString& text) {
+                         errors.push_back({caption, text});
+                       });
+  messageHook.emplace(app::SetMessageHook, [this](const QString& caption, const QString& text) {
     messages.push_back({caption, text});
   });
-  TFileDialog::SetHook([this](TFileDialog&) -> std::optional<QString> {
+  dialogHook.emplace(TFileDialog::SetHook, [this](TFileDialog&) -> std::optional<QString> {
     if (dialogAnswers.empty()) {
       ADD_FAILURE() << "a file dialog opened that the test did not expect";
       return std::nullopt;
@@ -28,9 +29,9 @@ void WindowHarness::SetUp() {
 }
 
 void WindowHarness::TearDown() {
-  app::SetErrorBoxHook(nullptr);
-  app::SetMessageHook(nullptr);
-  TFileDialog::SetHook(nullptr);
+  dialogHook.reset();
+  messageHook.reset();
+  errorBoxHook.reset();
 }
 
 std::unique_ptr<TProfileForm> WindowHarness::NewForm() {

@@ -9,7 +9,10 @@
 #include <optional>
 #include <vector>
 
+#include "app/Dialogs.h"
+#include "app/ErrorBox.h"
 #include "app/FProfile.h"
+#include "rtl/HookOverride.h"
 
 class QPushButton;
 class QWidget;
@@ -44,4 +47,10 @@ class WindowHarness : public testing::Test {
   std::vector<ShownBox> messages;
   // Answers for the file dialogs, first to last; nullopt cancels.
   std::deque<std::optional<QString>> dialogAnswers;
+
+ private:
+  // What a person would answer, captured for the life of the test.
+  std::optional<rtl::THookOverride<app::ErrorBoxHook>> errorBoxHook;
+  std::optional<rtl::THookOverride<app::MessageHook>> messageHook;
+  std::optional<rtl::THookOverride<TFileDialog::Hook>> dialogHook;
 };

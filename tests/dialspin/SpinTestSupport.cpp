@@ -1,12 +1,7 @@
 #include "tests/dialspin/SpinTestSupport.h"
 
-BeepCounter::BeepCounter() : FSaved(MessageBeepHook()) {
-  MessageBeepHook() = [this] { ++FCount; };
-}
-
-BeepCounter::~BeepCounter() {
-  MessageBeepHook() = FSaved;
-}
+BeepCounter::BeepCounter() = default;
+BeepCounter::~BeepCounter() = default;
 
 void ConfigureAsPort(TDialSpinEdit& edit) {
   edit.SetDialIncrement(1);

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "Components/dialspin/DialSpinEdit.h"
+#include "rtl/HookOverride.h"
 
 inline constexpr std::int64_t kMax64 = std::numeric_limits<std::int64_t>::max();
 inline constexpr std::int64_t kMin64 = std::numeric_limits<std::int64_t>::min();
@@ -25,8 +26,8 @@ class BeepCounter {
   int Count() const { return FCount; }
 
  private:
-  std::function<void()> FSaved;
   int FCount = 0;
+  rtl::THookOverride<TMessageBeepHook> FHook{SetMessageBeepHook, [this] { ++FCount; }};
 };
 
 // A spin edit as the program configures its port field: limits 1 and 65535, value 6667.

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,19 +20,23 @@ namespace {
 // second edit to move the focus to.
 class PortField : public testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { NewWindow(); }
+
+  // A new window with a fresh port field, active, the focus on the other field.
+  void NewWindow() {
+    window = std::make_unique<QWidget>();
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
-    window.setFont(font);
-    window.resize(300, 200);
-    edit = new TDialSpinEdit(&window);
+    window->setFont(font);
+    window->resize(300, 200);
+    edit = new TDialSpinEdit(window.get());
     edit->setGeometry(104, 100, 77, 22);
     ConfigureAsPort(*edit);
-    other = new QLineEdit(&window);
+    other = new QLineEdit(window.get());
     other->setGeometry(10, 10, 60, 21);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     other->setFocus();
   }
 
@@ -65,7 +70,7 @@ class PortField : public testing::Test {
     EXPECT_TRUE(other->hasFocus());
   }
 
-  QWidget window;
+  std::unique_ptr<QWidget> window;
   TDialSpinEdit* edit = nullptr;
   QLineEdit* other = nullptr;
 };
@@ -130,9 +135,9 @@ TEST_F(PortField, NeverLowerThanItsMinimumHeight) {
 
 TEST_F(PortField, FitsItsHeightToTheFontWhenFirstShown) {
   // The font's height plus the borders gives 21, which the minimum raises to 22.
-  auto* sized = new TDialSpinEdit(&window);
+  auto* sized = new TDialSpinEdit(window.get());
   sized->setGeometry(10, 40, 77, 40);
-  auto* fixed = new TDialSpinEdit(&window);
+  auto* fixed = new TDialSpinEdit(window.get());
   fixed->SetAutoSize(false);
   fixed->setGeometry(10, 90, 77, 40);
   sized->show();
@@ -288,6 +293,7 @@ TEST_F(PortField, LeavingBringsTheValueWithinItsLimits) {
       {"-", "-", 1},
   };
   for (const LeavingCase& c : cases) {
+    NewWindow();
     TypeOver(c.typed);
     Leave();
     EXPECT_EQ(edit->text(), c.text) << c.typed.toStdString();
