@@ -1,9 +1,21 @@
 # Compiler settings shared by every target of the project.
 add_library(qs_options INTERFACE)
-target_compile_options(qs_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
-                                            -Wold-style-cast -Wcast-align -Woverloaded-virtual)
-if(QS_WERROR)
-  target_compile_options(qs_options INTERFACE -Werror)
+if(MSVC)
+  # The sources are UTF-8 with Japanese texts; the compiler must read them so.
+  target_compile_options(qs_options INTERFACE /W4 /permissive- /utf-8 /EHsc /Zc:__cplusplus)
+  if(QS_WERROR)
+    target_compile_options(qs_options INTERFACE /WX)
+  endif()
+else()
+  target_compile_options(qs_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+                                              -Wold-style-cast -Wcast-align -Woverloaded-virtual)
+  if(QS_WERROR)
+    target_compile_options(qs_options INTERFACE -Werror)
+  endif()
+endif()
+if(WIN32)
+  # The Unicode ("W") calls throughout; no min and max macros from <windows.h>.
+  target_compile_definitions(qs_options INTERFACE UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
 endif()
 if(QS_SANITIZE)
   target_compile_options(qs_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all

@@ -4,32 +4,24 @@
 #include <memory>
 #include <utility>
 
+#include "fs/FindFolder.h"
 #include "rtl/CaseFold.h"
+#include "rtl/Cp932.h"
 #include "rtl/Utf8.h"
 
-#ifdef _WIN32
-#include "rtl/Cp932.h"
-#else
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#endif
-
-namespace {
-
-// A name as the matcher and the order see it: one unit per character, letter case folded.
-using Units = std::vector<char32_t>;
-
-// Bytes that are not part of a valid UTF-8 sequence get units above every code point, each its
-// own, so they never match a letter and sort after all text.
-constexpr char32_t kRawByte = 0x110000;
+namespace fs_detail {
 
 Units FoldedUnits(std::string_view s) {
   Units units;
   units.reserve(s.size());
+#ifdef _WIN32
+  // Names are code page 932 bytes; a byte that does not decode is a unit of its own
+  // (U+DC80..U+DCFF), which no letter folds to.
+  for (char16_t c : rtl::DecodeCp932Lossless(s)) units.push_back(rtl::FoldLetterCase(c));
+#else
+  // Names are UTF-8 as a rule. Bytes that are not part of a valid sequence get units above
+  // every code point, each its own, so they never match a letter and sort after all text.
+  constexpr char32_t kRawByte = 0x110000;
   while (!s.empty()) {
     char32_t c = 0;
     std::size_t length = rtl::Utf8CharLength(s, &c);
@@ -40,6 +32,7 @@ Units FoldedUnits(std::string_view s) {
     units.push_back(rtl::FoldLetterCase(c));
     s.remove_prefix(length);
   }
+#endif
   return units;
 }
 
@@ -68,6 +61,14 @@ bool MatchUnits(const Units& name, const Units& mask) {
   return m == mask.size();
 }
 
+}  // namespace fs_detail
+
+namespace {
+
+using fs_detail::FoldedUnits;
+using fs_detail::MatchUnits;
+using fs_detail::Units;
+
 // Where the folder part of a path ends: one past its last separator, 0 when it has none.
 std::size_t FolderLength(std::string_view path) {
 #ifdef _WIN32
@@ -79,65 +80,6 @@ std::size_t FolderLength(std::string_view path) {
   return last == std::string_view::npos ? 0 : last + 1;
 }
 
-#ifdef _WIN32
-#error \
-    "TFileFind needs its Windows enumeration: FindFirstFileW/FindNextFileW filling ReadFolder's records"
-#else
-
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
-// Fills the attributes of the entry name of the open folder dir; false when the entry has gone.
-bool ReadAttributes(DIR* dir, const dirent& entry, TSearchRec& rec) {
-  const int fd = dirfd(dir);
-  struct stat st {};
-  // A link to a folder counts as a folder, so follow links; a dangling link is still an entry.
-  bool known = fstatat(fd, entry.d_name, &st, 0) == 0 ||
-               fstatat(fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
-  if (!known && errno == ENOENT) return false;
-
-  if (known) {
-    if (S_ISDIR(st.st_mode)) {
-      rec.Attr |= faDirectory;
-    } else {
-      rec.Size = st.st_size;
-    }
-    rec.Time = st.st_mtim.tv_sec;
-  } else if (entry.d_type == DT_DIR) {
-    // A folder we may list but not search: the name and its kind are all there is to know.
-    rec.Attr |= faDirectory;
-  }
-
-  if (rec.Name[0] == '.' && rec.Name != "." && rec.Name != "..") rec.Attr |= faHidden;
-  if (faccessat(fd, entry.d_name, W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS))
-    rec.Attr |= faReadOnly;
-  return true;
-}
-
-// Every entry of folder whose name matches mask and that the attribute filter lets through.
-std::vector<TSearchRec> ReadFolder(const std::string& folder, std::string_view mask, int attr) {
-  std::vector<TSearchRec> entries;
-  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "." : folder.c_str()));
-  if (!dir) return entries;
-
-  const bool everything = mask == "*.*";
-  const Units maskUnits = FoldedUnits(mask);
-  const int passedOver = (faHidden | faSysFile | faDirectory) & ~attr;
-  // A read error ends the listing like its end does; what was read so far stays.
-  while (const dirent* entry = readdir(dir.get())) {
-    TSearchRec rec;
-    rec.Name = entry->d_name;
-    if (!everything && !MatchUnits(FoldedUnits(rec.Name), maskUnits)) continue;
-    if (!ReadAttributes(dir.get(), *entry, rec)) continue;
-    if (rec.Attr & passedOver) continue;
-    entries.push_back(std::move(rec));
-  }
-  return entries;
-}
-
-#endif
-
 }  // namespace
 
 TFileFind::TFileFind(std::string_view path, int attr) {
@@ -146,7 +88,7 @@ TFileFind::TFileFind(std::string_view path, int attr) {
   if (path.find('\0') != std::string_view::npos) return;
   std::string_view mask = path.substr(FFolder.size());
   if (mask.empty()) mask = "*.*";
-  std::vector<TSearchRec> entries = ReadFolder(FFolder, mask, attr);
+  std::vector<TSearchRec> entries = fs_detail::ReadFolder(FFolder, mask, attr);
 
   // Folded once per name rather than once per comparison.
   std::vector<std::pair<Units, TSearchRec>> keyed;

@@ -1,18 +1,11 @@
 #include "rtl/Locale.h"
 
-#include "rtl/Cp932.h"
-#include "rtl/Utf8.h"
-
-#include <langinfo.h>
-#include <locale.h>
-
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -194,50 +187,8 @@ bool MapTimeFormat(std::string_view format, std::string_view ampmFormat,
   return true;
 }
 
-// The locale's own texts are in its character set; the program's are code page 932. A text that
-// the code page cannot hold, or a character set other than UTF-8 and Latin-1, gives the empty
-// text, which leaves the program's default in place.
-std::string ToCp932(const std::string& text, std::string_view codeset) {
-  if (std::all_of(text.begin(), text.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return text;
-  std::optional<std::u16string> wide;
-  if (codeset == "UTF-8") {
-    wide = Utf8ToUtf16(text);
-  } else if (codeset == "ISO-8859-1") {
-    wide.emplace();
-    for (char c : text) wide->push_back(static_cast<unsigned char>(c));
-  }
-  if (!wide) return {};
-  return EncodeCp932(*wide).value_or(std::string());
-}
-
-TLocaleInfo InfoOf(locale_t locale) {
-  TLocaleInfo info;
-  info.DateFormat = nl_langinfo_l(D_FMT, locale);
-  info.TimeFormat = nl_langinfo_l(T_FMT, locale);
-  info.TimeFormatAmPm = nl_langinfo_l(T_FMT_AMPM, locale);
-  info.DecimalPoint = nl_langinfo_l(RADIXCHAR, locale);
-  const char* codeset = nl_langinfo_l(CODESET, locale);
-  info.AmString = ToCp932(nl_langinfo_l(AM_STR, locale), codeset);
-  info.PmString = ToCp932(nl_langinfo_l(PM_STR, locale), codeset);
-  return info;
-}
-
-TFormatSettings ReadFromEnvironment() {
-  // A locale object of our own: the process-wide locale is left as the program set it.
-  locale_t user = newlocale(LC_ALL_MASK, "", nullptr);
-  if (user == nullptr) return {};
-  locale_t plain = newlocale(LC_ALL_MASK, "C", nullptr);
-  const TLocaleInfo info = InfoOf(user);
-  const bool isPlain = plain != nullptr && InfoOf(plain) == info;
-  freelocale(user);
-  if (plain != nullptr) freelocale(plain);
-  return isPlain ? TFormatSettings{} : MakeFormatSettings(info);
-}
-
 TFormatSettings& Current() {
-  static TFormatSettings settings = ReadFromEnvironment();
+  static TFormatSettings settings = SystemFormatSettings();
   return settings;
 }
 
@@ -476,6 +427,63 @@ std::optional<Result> Whole(std::string_view text, Parse parse) {
 }
 
 }  // namespace
+
+// ----- Windows pictures
+
+std::string StrftimeFormatOfPicture(std::string_view picture) {
+  std::string format;
+  for (std::size_t i = 0; i < picture.size();) {
+    const char c = picture[i];
+    if (c == '\'') {
+      // Quoted literal text; two quotes in a row stand for one.
+      const std::size_t end = picture.find('\'', i + 1);
+      const std::string_view text = picture.substr(i + 1, end == npos ? npos : end - i - 1);
+      if (text.empty() && end != npos) format += '\'';
+      for (char t : text) format += t == '%' ? std::string("%%") : std::string(1, t);
+      i = end == npos ? picture.size() : end + 1;
+      continue;
+    }
+    std::size_t run = 1;
+    while (i + run < picture.size() && picture[i + run] == c) ++run;
+    std::string_view conversion;
+    switch (c) {
+      case 'y':
+        conversion = run >= 3 ? "%Y" : "%y";
+        break;
+      case 'M':
+        conversion = run >= 3 ? "%b" : "%m";
+        break;
+      case 'd':
+        conversion = run >= 3 ? "%a" : (run == 2 ? "%d" : "%e");
+        break;
+      case 'H':
+        conversion = run >= 2 ? "%H" : "%k";
+        break;
+      case 'h':
+        conversion = run >= 2 ? "%I" : "%l";
+        break;
+      case 'm':
+        conversion = "%M";
+        break;
+      case 's':
+        conversion = "%S";
+        break;
+      case 't':
+        conversion = "%p";
+        break;
+      case 'g':
+        conversion = "%EC";  // the era: nothing to map it onto
+        break;
+      default:
+        for (std::size_t k = 0; k < run; ++k) format += c == '%' ? "%%" : std::string(1, c);
+        i += run;
+        continue;
+    }
+    format += conversion;
+    i += run;
+  }
+  return format;
+}
 
 // ----- Settings
 

@@ -1,6 +1,6 @@
 // The user's locale settings for dates, times and numbers, and the conversions that use them.
 //
-// Read once from the environment's locale (LC_TIME, LC_NUMERIC); tests replace them.
+// Read once from the user's locale; tests replace them.
 #pragma once
 
 #include <optional>
@@ -43,8 +43,16 @@ struct TLocaleInfo {
 // default for that format; a decimal point of more than one byte keeps ".".
 TFormatSettings MakeFormatSettings(const TLocaleInfo& info);
 
-// The settings in force: read from the environment's locale at the first call. The "C" and
-// "POSIX" locales give the defaults of TFormatSettings.
+// The settings the user's locale gives: on POSIX systems the environment's locale (LC_TIME,
+// LC_NUMERIC), on Windows the user's default locale. The "C" and "POSIX" locales give the
+// defaults of TFormatSettings.
+TFormatSettings SystemFormatSettings();
+
+// Windows describes a format as a picture ("yyyy/MM/dd", "H:mm:ss", "tt h:mm:ss", quoted text
+// as 'text'); the same format in the strftime form that MakeFormatSettings reads.
+std::string StrftimeFormatOfPicture(std::string_view picture);
+
+// The settings in force: read with SystemFormatSettings at the first call.
 const TFormatSettings& FormatSettings();
 // Replaces the settings in force (tests). Not to be called while another thread converts.
 void SetFormatSettings(const TFormatSettings& settings);

@@ -114,6 +114,38 @@ TEST(LocaleMapping, MapsTheCLibraryFormats) {
   EXPECT_EQ(withMarkers.TimePMString, kGogo);
 }
 
+// Windows gives its formats as pictures; they reach the same mapping in strftime form.
+TEST(LocaleMapping, ReadsWindowsPicturesAsStrftimeFormats) {
+  struct Case {
+    std::string picture;
+    std::string format;
+  };
+  const std::vector<Case> cases = {
+      {"yyyy/MM/dd", "%Y/%m/%d"},
+      {"M/d/yyyy", "%m/%e/%Y"},
+      {"dd.MM.yy", "%d.%m.%y"},
+      {"H:mm:ss", "%k:%M:%S"},
+      {"HH:mm", "%H:%M"},
+      {"tt h:mm:ss", "%p %l:%M:%S"},
+      {"hh:mm:ss tt", "%I:%M:%S %p"},
+      {"dddd, MMMM d, yyyy", "%a, %b %e, %Y"},
+      {"yyyy'\x94\x4E'M'\x8C\x8E'd'\x93\xFA'", "%Y\x94\x4E%m\x8C\x8E%e\x93\xFA"},  // 年 月 日
+      {"'100%' H", "100%% %k"},
+      {"h''mm", "%l'%M"},
+      {"", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(rtl::StrftimeFormatOfPicture(c.picture), c.format) << c.picture;
+
+  // A Japanese Windows with the 12-hour clock.
+  const TFormatSettings s =
+      rtl::MakeFormatSettings({rtl::StrftimeFormatOfPicture("yyyy/MM/dd"),
+                               rtl::StrftimeFormatOfPicture("tt h:mm:ss"), "", ".", kGozen, kGogo});
+  EXPECT_EQ(s.ShortDateFormat, "yyyy/MM/dd");
+  EXPECT_EQ(s.LongTimeFormat, "AMPM h:nn:ss");
+  EXPECT_EQ(s.TimeAMString, kGozen);
+}
+
 struct FormatCase {
   TFormatSettings settings;
   double value;
