@@ -35,11 +35,11 @@ int main(int argc, char** argv) {
   for (const stdfs::path& seed : seeds) {
     std::ifstream in(seed, std::ios::binary);
     if (!in) {
-      std::fprintf(stderr, "cannot read %s\n", seed.c_str());
+      std::fprintf(stderr, "cannot read %s\n", seed.string().c_str());
       return 1;
     }
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::printf("%s (%zu bytes)\n", seed.c_str(), bytes.size());
+    std::printf("%s (%zu bytes)\n", seed.string().c_str(), bytes.size());
     std::fflush(stdout);
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   }

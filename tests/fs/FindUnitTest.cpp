@@ -1,16 +1,23 @@
 #include "fs/FindUnit.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "rtl/Cp932.h"
+#include "rtl/Utf8.h"
 #include "tests/support/Files.h"
 
 namespace {
@@ -26,6 +33,35 @@ std::vector<std::string> Names(const std::string& path, int attr) {
 }
 
 using Strings = std::vector<std::string>;
+
+// A name given as UTF-8 in the encoding of the finder's names: UTF-8 itself on POSIX, code page
+// 932 on Windows; nullopt where code page 932 cannot spell it.
+std::optional<std::string> Native(std::string_view utf8) {
+#ifdef _WIN32
+  return rtl::EncodeCp932(rtl::Utf8ToUtf16(utf8).value());
+#else
+  return std::string(utf8);
+#endif
+}
+
+#ifdef _WIN32
+// Adds attribute bits (FILE_ATTRIBUTE_HIDDEN and so on) to an entry.
+void AddAttributes(const stdfs::path& path, DWORD attributes) {
+  const DWORD old = GetFileAttributesW(path.c_str());
+  ASSERT_NE(old, INVALID_FILE_ATTRIBUTES);
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), old | attributes));
+}
+
+// The attributes the tests look at: Windows marks new files for backup (the archive bit), which
+// says nothing about them.
+int Attr(const TFileFind& find) {
+  return find.SearchRec().Attr & ~faArchive;
+}
+#else
+int Attr(const TFileFind& find) {
+  return find.SearchRec().Attr;
+}
+#endif
 
 TEST(FindUnitTest, MaskAfterFolderYieldsMatchesInCaselessOrderWithFullPaths) {
   qstest::TTempDir dir;
@@ -45,11 +81,13 @@ TEST(FindUnitTest, MaskAfterFolderYieldsMatchesInCaselessOrderWithFullPaths) {
   EXPECT_EQ(paths.back(), dir.Slash() + "C.Txt");
 }
 
+#ifndef _WIN32  // A Windows folder cannot hold two names that differ only in letter case.
 TEST(FindUnitTest, NamesThatDifferOnlyInCaseComeInByteOrder) {
   qstest::TTempDir dir;
   for (const char* name : {"x.txt", "X.txt", "W.txt", "y.txt"}) dir.Put(name);
   EXPECT_EQ(Names(dir.Slash() + "*.TXT", 0), (Strings{"W.txt", "X.txt", "x.txt", "y.txt"}));
 }
+#endif
 
 TEST(FindUnitTest, WildcardsIgnoreLetterCaseAndCountCharactersNotBytes) {
   struct Case {
@@ -70,21 +108,113 @@ TEST(FindUnitTest, WildcardsIgnoreLetterCaseAndCountCharactersNotBytes) {
       {"aaa", "a*a*a", true},
       {"aa", "a*a*a", false},
       {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*c", false},
-      {"\xC3\x84\xC3\xB6.txt", "\xC3\xA4\xC3\x96.TXT", true},  // ÄÖ, äÖ
-      {"\xCE\xA3\xD0\x96", "\xCF\x83\xD0\xB6", true},          // ΣЖ, σж
-      {"\xE2\x85\xAB", "\xE2\x85\xBB", true},                  // Ⅻ, ⅻ
-      {"\xEF\xBC\xA1", "\xEF\xBD\x81", true},                  // Ａ, ａ
-      {"\xEF\xBC\xA1", "a", false},                            // width is kept
-      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "??.txt", true},        // 日本
-      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "?.txt", false},
-      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "??????.txt", false},
       {"\xFF\xFE", "??", true},  // not UTF-8
       {"\xFF", "\xFE", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(TFileFind::MatchesMask(c.name, c.mask), c.matches) << c.name << " ~ " << c.mask;
+
+  // Names beyond ASCII, as the finder spells them on each platform.
+  const Case texts[] = {
+      {"ÄÖ.txt", "äÖ.TXT", true},  // Latin-1: names on disk, not code page 932
+      {"ΣЖ", "σж", true},
+      {"Ⅻ", "ⅻ", true},
+      {"Ａ", "ａ", true},
+      {"Ａ", "a", false},  // width is kept
+      {"日本.txt", "??.txt", true},
+      {"日本.txt", "?.txt", false},
+      {"日本.txt", "??????.txt", false},
+  };
+  for (const Case& c : texts) {
+    const std::optional<std::string> name = Native(c.name);
+    const std::optional<std::string> mask = Native(c.mask);
+    if (!name || !mask) continue;  // not in code page 932
+    EXPECT_EQ(TFileFind::MatchesMask(*name, *mask), c.matches) << c.name << " ~ " << c.mask;
+  }
 }
 
+#ifdef _WIN32
+// The same filter over the attributes Windows keeps itself: hidden, system, read-only, folder.
+TEST(FindUnitTest, AttributeMaskLetsHiddenEntriesAndFoldersThrough) {
+  qstest::TTempDir dir;
+  dir.Put("plain.txt", "12345");
+  AddAttributes(dir.Put("hidden.txt"), FILE_ATTRIBUTE_HIDDEN);
+  AddAttributes(dir.Put("system.txt"), FILE_ATTRIBUTE_SYSTEM);
+  AddAttributes(dir.Put("locked.txt"), FILE_ATTRIBUTE_READONLY);
+  dir.Folder("sub.txt");
+  AddAttributes(dir.Folder("hiddenfolder.txt"), FILE_ATTRIBUTE_HIDDEN);
+  const std::string mask = dir.Slash() + "*.txt";
+
+  struct Case {
+    int attr;
+    Strings names;
+  } cases[] = {
+      {faAnyFile,
+       {"hidden.txt", "hiddenfolder.txt", "locked.txt", "plain.txt", "sub.txt", "system.txt"}},
+      {0, {"locked.txt", "plain.txt"}},
+      {faReadOnly | faVolumeID | faArchive, {"locked.txt", "plain.txt"}},
+      {faSysFile, {"locked.txt", "plain.txt", "system.txt"}},
+      {faHidden, {"hidden.txt", "locked.txt", "plain.txt"}},
+      {faDirectory, {"locked.txt", "plain.txt", "sub.txt"}},
+      {faHidden | faDirectory,
+       {"hidden.txt", "hiddenfolder.txt", "locked.txt", "plain.txt", "sub.txt"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Names(mask, c.attr), c.names) << "attr " << c.attr;
+
+  TFileFind find(dir.Slash() + "plain.txt", 0);
+  ASSERT_TRUE(find.Found());
+  EXPECT_EQ(Attr(find), 0);
+  EXPECT_EQ(find.SearchRec().Size, 5);
+  EXPECT_GT(find.SearchRec().Time, 0);
+  EXPECT_FALSE(find.Next());
+
+  struct AttrCase {
+    const char* name;
+    int attr;
+  } attrs[] = {{"sub.txt", faDirectory},
+               {"HIDDENFOLDER.TXT", faHidden | faDirectory},
+               {"hidden.txt", faHidden},
+               {"system.txt", faSysFile},
+               {"locked.txt", faReadOnly}};
+  for (const AttrCase& c : attrs) {
+    TFileFind one(dir.Slash() + c.name, faAnyFile);
+    ASSERT_TRUE(one.Found()) << c.name;
+    EXPECT_EQ(Attr(one), c.attr) << c.name;
+  }
+  // Taken away again, so the folder can be removed.
+  SetFileAttributesW((dir.Path() / "locked.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The read-only attribute is what stops writing on Windows, for every user.
+TEST(FindUnitTest, ReadOnlyMeansTheFileMayNotBeWritten) {
+  qstest::TTempDir dir;
+  AddAttributes(dir.Put("locked.txt"), FILE_ATTRIBUTE_READONLY);
+  dir.Put("open.txt");
+  std::vector<int> attr;
+  for (TFileFind find(dir.Slash() + "*.txt", 0); find.Found(); find.Next())
+    attr.push_back(Attr(find));
+  EXPECT_EQ(attr, (std::vector<int>{faReadOnly, 0}));
+  SetFileAttributesW((dir.Path() / "locked.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Names are code page 932 on Windows: a name the code page can spell comes in its bytes and
+// finds the file again; one it cannot spell is passed over.
+TEST(FindUnitTest, NamesComeAsCodePage932AndUnspellableOnesArePassedOver) {
+  qstest::TTempDir dir;
+  std::ofstream(dir.Path() / u"日本.txt") << "x";
+  std::ofstream(dir.Path() / u"\uD55C.txt") << "x";  // 한, which the code page lacks
+  dir.Put("plain.txt");
+  const std::string japanese = "\x93\xFA\x96\x7B.txt";
+  EXPECT_EQ(Names(dir.Slash() + "*.txt", 0), (Strings{"plain.txt", japanese}));
+
+  TFileFind find(dir.Slash() + "\x93\xFA*", 0);
+  ASSERT_TRUE(find.Found());
+  EXPECT_EQ(find.FullPath(), dir.Slash() + japanese);
+  EXPECT_EQ(find.SearchRec().Size, 1);
+  // A mask that is not code page 932 names nothing.
+  EXPECT_FALSE(TFileFind(dir.Slash() + "\x81", faAnyFile).Found());
+}
+#else
 TEST(FindUnitTest, AttributeMaskLetsHiddenEntriesAndFoldersThrough) {
   qstest::TTempDir dir;
   dir.Put("plain.txt", "12345");
@@ -149,11 +279,17 @@ TEST(FindUnitTest, ReadOnlyMeansTheUserMayNotWrite) {
   EXPECT_EQ(qstest::RunAsNobody([&] { return attributes() ? 0 : 1; }), 0);
 }
 
+#endif
+
 TEST(FindUnitTest, BareFolderYieldsAllItsEntriesTheFilterLetsThrough) {
   qstest::TTempDir dir;
   dir.Put("b");
   dir.Put("A.txt");
   dir.Put(".dot");
+#ifdef _WIN32
+  // A leading dot hides a file on POSIX (and under Wine), the attribute on Windows.
+  AddAttributes(dir.File(".dot"), FILE_ATTRIBUTE_HIDDEN);
+#endif
   dir.Folder("Sub");
 
   TFileFind find(dir.Slash(), faAnyFile);
@@ -162,7 +298,7 @@ TEST(FindUnitTest, BareFolderYieldsAllItsEntriesTheFilterLetsThrough) {
   EXPECT_EQ(Names(dir.Slash(), faDirectory), (Strings{".", "..", "A.txt", "b", "Sub"}));
   EXPECT_EQ(Names(dir.Slash(), 0), (Strings{"A.txt", "b"}));
   ASSERT_TRUE(find.Found());
-  EXPECT_EQ(find.SearchRec().Attr, faDirectory);
+  EXPECT_EQ(Attr(find), faDirectory);
   EXPECT_EQ(find.FullPath(), dir.Slash() + ".");
 }
 
@@ -203,8 +339,13 @@ TEST(FindUnitTest, NothingFoundIsNoErrorAndStaysNotFound) {
   dir.Put("a.txt");
   dir.Folder("locked");
   dir.Put("locked/inside.txt");
+#ifdef _WIN32
+  // No permission bits close a folder to its owner on Windows.
+  const bool rootReadsAnyway = true;
+#else
   stdfs::permissions(dir.Path() / "locked", stdfs::perms::none);
   const bool rootReadsAnyway = geteuid() == 0;
+#endif
 
   struct Case {
     std::string path;

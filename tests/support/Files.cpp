@@ -1,14 +1,18 @@
 #include "tests/support/Files.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace qstest {
@@ -16,9 +20,19 @@ namespace qstest {
 namespace stdfs = std::filesystem;
 
 TTempDir::TTempDir() {
+#ifdef _WIN32
+  // No mkdtemp: a random name, which only this call can have created.
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path_ = stdfs::temp_directory_path() / ("qs-test-" + std::to_string(random()));
+    if (stdfs::create_directory(path_)) return;
+  }
+  throw std::runtime_error("no fresh temporary folder");
+#else
   std::string pattern = (stdfs::temp_directory_path() / "qs-test-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
+#endif
 }
 
 TTempDir::~TTempDir() {
@@ -72,6 +86,18 @@ std::string ReadBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+#ifdef _WIN32
+long long MTime(const std::string& path) {
+  std::error_code error;
+  const stdfs::file_time_type time = stdfs::last_write_time(path, error);
+  if (error) return -1;
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+}
+
+void AgeFile(const std::string& path) {
+  stdfs::last_write_time(path, stdfs::last_write_time(path) - std::chrono::hours(24 * 365 * 20));
+}
+#else
 long long MTime(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return -1;
@@ -95,5 +121,6 @@ int RunAsNobody(const std::function<int()>& body) {
   if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
 }
+#endif
 
 }  // namespace qstest

@@ -19,8 +19,10 @@ class TTempDir {
   TTempDir& operator=(const TTempDir&) = delete;
 
   const std::filesystem::path& Path() const { return path_; }
-  // The folder with a trailing separator.
-  std::string Slash() const { return path_.string() + "/"; }
+  // The folder with a trailing separator (the system's own: "\\" on Windows).
+  std::string Slash() const {
+    return path_.string() + static_cast<char>(std::filesystem::path::preferred_separator);
+  }
   // The path of an entry of the folder, which need not exist.
   std::string File(const std::string& name) const { return (path_ / name).string(); }
   // Creates a file holding bytes; its path.
@@ -41,6 +43,7 @@ long long MTime(const std::string& path);
 // Puts the time stamp of a file well in the past, so that any rewrite shows.
 void AgeFile(const std::string& path);
 
+#ifndef _WIN32  // Windows has no user a test could become without a password.
 // The user and group that checks run as where they need an ordinary user.
 inline constexpr unsigned kNobody = 65534;
 
@@ -49,5 +52,6 @@ inline constexpr unsigned kNobody = 65534;
 // child's exit code, body's result; 100 when it could not become nobody, -1 when it did not end
 // normally.
 int RunAsNobody(const std::function<int()>& body);
+#endif
 
 }  // namespace qstest
