@@ -99,6 +99,7 @@ TProfileForm::TProfileForm(QWidget* parent) : QWidget(parent) {
   CreateControls();
   SetTabOrder();
   BindEvents();
+  AcceptFileDrops();
   app::Guarded(this, [this] { FormCreate(this); });
 }
 

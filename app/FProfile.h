@@ -9,6 +9,9 @@
 #include "rtl/StringList.h"
 
 class QComboBox;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -70,7 +73,16 @@ class TProfileForm : public QWidget {
   // Edit1Change.
   void LoadChannelFile(const QString& FileName, QObject* Sender);
 
+ protected:
+  // A dropped channel settings file is loaded like a chosen one.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void AcceptFileDrops();
+  bool FileDragEvent(QEvent* event);
   void CreateControls();
   void BindEvents();
   void SetTabOrder();
