@@ -1,11 +1,16 @@
-// The server catalogue: one group per Servers/*.txt file beside the program, one server per line.
+// The server catalogue: one group per Servers/*.txt file beside the program and in the user's own
+// Servers folder, one server per line.
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "Components/ansitext/AnsiText.h"
 #include "app/Catalogue.h"
@@ -36,6 +41,16 @@ std::string SetServersFolderForTesting(std::string folder) {
   return std::exchange(ServersFolderOverride(), std::move(folder));
 }
 
+std::string UserServersFolder() {
+  const QString separator = QDir::separator();
+  QString folder = QDir::toNativeSeparators(
+      QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+  if (!folder.endsWith(separator)) folder += separator;
+  return QFile::encodeName(folder + QStringLiteral("quorvelsetup") + separator +
+                           QStringLiteral("Servers") + separator)
+      .toStdString();
+}
+
 }  // namespace app
 
 std::string TProfileForm::ServersFolder() const {
@@ -50,25 +65,72 @@ std::string TProfileForm::ServersFolder() const {
 void TProfileForm::LoadServerCatalogue() {
   ServerList = std::make_unique<rtl::TStringListOf<int>>();
   ComboBox1->clear();
-  TFileFind find(ServersFolder() + "*.txt", faAnyFile);
-  rtl::TStringList lines;
-  for (; find.Found(); find.Next()) {
-    const std::string& name = find.SearchRec().Name;
-    if (name.empty() || name == "." || name == "..") continue;
 
-    const QByteArray group(GroupName(name).data(), static_cast<qsizetype>(GroupName(name).size()));
-    ComboBox1->addItem(QFile::decodeName(group));
-    // Qt selects the first entry a list gets; nothing is chosen until the whole catalogue is in.
-    ComboBox1->setCurrentIndex(-1);
-    const int groupIndex = ComboBox1->count() - 1;
+  // The user's own folder is read after the one beside the program, and its group of a name
+  // that is there already takes that group's place: a user changes a shipped group without
+  // being able to write where it was installed.
+  struct Group {
+    std::string name;
+    std::vector<std::string> servers;
+  };
+  std::vector<Group> groups;
+  // The groups go into the window only once they are read; a failure still shows those read
+  // before it and the failing one, without servers, and selects nothing.
+  auto show = [&](bool complete) {
+    for (const Group& group : groups) {
+      ComboBox1->addItem(QFile::decodeName(QByteArray::fromStdString(group.name)));
+      const int groupIndex = ComboBox1->count() - 1;
+      for (const std::string& server : group.servers) ServerList->AddObject(server, groupIndex);
+    }
+    if (!complete) {
+      ComboBox1->setCurrentIndex(-1);
+      return;
+    }
+    ComboBox1->addItem(QStringLiteral("その他のサーバー"));
+    ComboBox1->setCurrentIndex(0);
+    PointToUserCatalogue(groups.empty());
+    ComboBox1Change(this);
+  };
 
-    const rtl::TTextBuffer bytes = rtl::ReadTextFile(find.FullPath(), kReadBufferSize);
-    lines.SetText(std::string_view(bytes.Data.get(), bytes.Size));
-    for (int i = 0; i < lines.Count(); ++i) ServerList->AddObject(lines.Strings(i), groupIndex);
+  try {
+    rtl::TStringList lines;
+    for (const std::string& folder : {ServersFolder(), app::UserServersFolder()}) {
+      TFileFind find(folder + "*.txt", faAnyFile);
+      for (; find.Found(); find.Next()) {
+        const std::string& name = find.SearchRec().Name;
+        if (name.empty() || name == "." || name == "..") continue;
+
+        const std::string groupName(GroupName(name));
+        auto same = std::find_if(groups.begin(), groups.end(),
+                                 [&](const Group& group) { return group.name == groupName; });
+        Group& group = same != groups.end() ? *same : groups.emplace_back(Group{groupName, {}});
+        group.servers.clear();
+
+        const rtl::TTextBuffer bytes = rtl::ReadTextFile(find.FullPath(), kReadBufferSize);
+        lines.SetText(std::string_view(bytes.Data.get(), bytes.Size));
+        for (int i = 0; i < lines.Count(); ++i) group.servers.push_back(lines.Strings(i));
+      }
+    }
+  } catch (...) {
+    show(false);
+    throw;
   }
-  ComboBox1->addItem(QStringLiteral("その他のサーバー"));
-  ComboBox1->setCurrentIndex(0);
-  ComboBox1Change(this);
+  show(true);
+}
+
+void TProfileForm::PointToUserCatalogue(bool empty) {
+  // With nothing to offer, the server field says where a catalogue goes.
+  const QString folder = QDir::toNativeSeparators(
+      QFile::decodeName(QByteArray::fromStdString(app::UserServersFolder())));
+  const QString hint = empty ? QStringLiteral(
+                                   "サーバーの一覧は %1 に置けます (1 グループ 1 ファイルの "
+                                   "*.txt、1 行に 1 サーバー)。")
+                                   .arg(folder)
+                             : QString();
+  ComboBox2->lineEdit()->setPlaceholderText(empty ? QStringLiteral("一覧の置き場所: %1").arg(folder)
+                                                  : QString());
+  ComboBox1->setToolTip(hint);
+  ComboBox2->setToolTip(hint);
 }
 
 void TProfileForm::ComboBox1Change(QObject* /*Sender*/) {

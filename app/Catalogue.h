@@ -10,4 +10,8 @@ namespace app {
 // set before. For tests, which must not depend on what lies beside their own executable.
 std::string SetServersFolderForTesting(std::string folder);
 
+// The user's own catalogue, read after the one beside the program: quorvelsetup/Servers/ in the
+// user's data folder ($XDG_DATA_HOME, by default ~/.local/share), with its trailing separator.
+std::string UserServersFolder();
+
 }  // namespace app

@@ -101,6 +101,7 @@ class TProfileForm : public QWidget {
   static const QString& NoStartChannel();
   void LoadServerCatalogue();
   std::string ServersFolder() const;
+  void PointToUserCatalogue(bool empty);
 
   friend struct ProfileFormAccess;
 };

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
@@ -32,14 +33,20 @@ class CatalogueTest : public WindowHarness {
     ASSERT_TRUE(QDir().mkpath(servers));
     folderOverride.emplace(app::SetServersFolderForTesting,
                            QFile::encodeName(servers).toStdString());
+    savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(temp.path() + QStringLiteral("/data")));
+    userServers = temp.path() + QStringLiteral("/data/quorvelsetup/Servers/");
   }
   void TearDown() override {
     folderOverride.reset();
+    qputenv("XDG_DATA_HOME", savedDataHome);
     WindowHarness::TearDown();
   }
 
-  void File(const QString& name, const QByteArray& bytes) {
-    QFile file(servers + name);
+  void File(const QString& name, const QByteArray& bytes) { FileIn(servers, name, bytes); }
+  static void FileIn(const QString& folder, const QString& name, const QByteArray& bytes) {
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(folder + name);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_EQ(file.write(bytes), bytes.size());
   }
@@ -66,6 +73,8 @@ class CatalogueTest : public WindowHarness {
   QTemporaryDir temp;
   QString servers;
   std::optional<rtl::THookOverride<std::string>> folderOverride;
+  QString userServers;
+  QByteArray savedDataHome;
 };
 
 TEST_F(CatalogueTest, EachFileIsAGroupAndEachLineAServerOfIt) {
@@ -225,6 +234,74 @@ TEST_F(CatalogueTest, AnEntryThatIsNotAReadableFileStopsTheScanWithTheErrorBox) 
     EXPECT_TRUE(Items(form->ComboBox2).isEmpty());
     EXPECT_EQ(form->ComboBox2->currentText(), QString());
   }
+}
+
+TEST_F(CatalogueTest, TheUsersOwnFolderComesAfterAndReplacesAGroupOfTheSameName) {
+  File(QStringLiteral("A.txt"), "x\r\ny");
+  File(QStringLiteral("B.txt"), "shipped.example");
+  File(QStringLiteral("C.txt"), "z");
+  FileIn(userServers, QStringLiteral("B.txt"), "mine.example\r\nshared.example");
+  FileIn(userServers, QStringLiteral("b2.txt"), "shared.example");
+  FileIn(userServers, QStringLiteral("c.txt"), "lower.example");
+  auto form = NewForm();
+
+  // A replaced group keeps its place; a name differing only in letter case is another group.
+  EXPECT_EQ(Items(form->ComboBox1), (QStringList{"A", "B", "C", "b2", "c", kOtherServers}));
+  EXPECT_EQ(ServerEntries(*form), (Servers{{"x", 0},
+                                           {"y", 0},
+                                           {"mine.example", 1},
+                                           {"shared.example", 1},
+                                           {"z", 2},
+                                           {"shared.example", 3},
+                                           {"lower.example", 4}}));
+  Pick(*form, 1);
+  EXPECT_EQ(Items(form->ComboBox2), (QStringList{"mine.example", "shared.example"}));
+  EXPECT_TRUE(form->ComboBox2->lineEdit()->placeholderText().isEmpty());
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(CatalogueTest, OnlyTheUsersFolderIsEnough) {
+  ASSERT_TRUE(QDir(servers).removeRecursively());
+  FileIn(userServers, QStringLiteral("Mine.txt"), "irc.example");
+  auto form = NewForm();
+  EXPECT_EQ(Items(form->ComboBox1), (QStringList{"Mine", kOtherServers}));
+  EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("irc.example"));
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(CatalogueTest, AnUnreadableEntryInTheUsersFolderStopsTheScanThere) {
+  File(QStringLiteral("A.txt"), "x");
+  File(QStringLiteral("B.txt"), "y");
+  FileIn(userServers, QStringLiteral("A.txt"), "mine");
+  ASSERT_TRUE(QDir().mkpath(userServers + QStringLiteral("B.txt")));
+  FileIn(userServers, QStringLiteral("C.txt"), "z");
+  auto form = NewForm();
+
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].text.contains(userServers + QStringLiteral("B.txt")))
+      << errors[0].text.toStdString();
+  // The failing file's group is there without servers, even where it replaces one.
+  EXPECT_EQ(Items(form->ComboBox1), (QStringList{"A", "B"}));
+  EXPECT_EQ(form->ComboBox1->currentIndex(), -1);
+  EXPECT_EQ(ServerEntries(*form), (Servers{{"mine", 0}}));
+  EXPECT_EQ(form->ComboBox2->currentText(), QString());
+}
+
+TEST_F(CatalogueTest, AnEmptyCatalogueSaysWhereTheUsersFolderIs) {
+  auto form = NewForm();
+  const QString folder = QDir::toNativeSeparators(userServers);
+  EXPECT_TRUE(form->ComboBox2->lineEdit()->placeholderText().contains(folder))
+      << form->ComboBox2->lineEdit()->placeholderText().toStdString();
+  EXPECT_TRUE(form->ComboBox1->toolTip().contains(folder));
+  EXPECT_EQ(form->ComboBox2->currentText(), QString()) << "the hint is not text to save";
+}
+
+TEST_F(CatalogueTest, TheUsersFolderFollowsXdgDataHome) {
+  qputenv("XDG_DATA_HOME", "/elsewhere/data");
+  EXPECT_EQ(app::UserServersFolder(), "/elsewhere/data/quorvelsetup/Servers/");
+  const QByteArray home = qgetenv("HOME");
+  qunsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(app::UserServersFolder(), home.toStdString() + "/.local/share/quorvelsetup/Servers/");
 }
 
 TEST_F(CatalogueTest, TheCatalogueLiesBesideTheExecutable) {

@@ -1,8 +1,10 @@
 // Ways into the window besides 「読み込み」: the command line and a dropped file.
 #include <QComboBox>
-#include <QLabel>
 #include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -279,6 +281,32 @@ TEST_F(DropTest, AnythingElseIsRefusedWithoutAChange) {
     EXPECT_TRUE(form->OpenDialog1->FileName().isEmpty());
     EXPECT_TRUE(errors.empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QtTranslations, QtsOwnTextsSpeakJapaneseWhileInstalled) {
+  auto texts = [] {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("t"), QStringLiteral("m"),
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+    return QStringList{box.button(QMessageBox::Cancel)->text(),
+                       lookIn ? lookIn->text() : QString()};
+  };
+  const QStringList english = texts();
+  {
+    const app::TQtTranslations translations;
+    ASSERT_TRUE(translations.Loaded()) << "Qt's translations are not installed";
+    const QStringList japanese = texts();
+    EXPECT_EQ(japanese.value(0), QStringLiteral("キャンセル"));
+    EXPECT_NE(japanese.value(1), english.value(1));
+    EXPECT_FALSE(japanese.value(1).isEmpty());
+  }
+  EXPECT_EQ(texts(), english) << "removed again with the object";
 }
 
 }  // namespace
