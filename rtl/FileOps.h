@@ -13,6 +13,7 @@ struct TFileOps {
   int (*Fsync)(int fd);
   int (*Close)(int fd);
   int (*Rename)(const char* from, const char* to);
+  int (*Truncate)(int fd, long long length);
 };
 
 // The operating system's own calls.

@@ -32,6 +32,7 @@ TFileOps SystemFileOps() {
       ::fsync,
       ::close,
       ::rename,
+      [](int fd, long long length) { return ::ftruncate(fd, static_cast<off_t>(length)); },
   };
 }
 
@@ -43,13 +44,13 @@ TFileOps SetFileOps(const TFileOps& ops) {
   return std::exchange(InForce(), ops);
 }
 
-TPathKind PathKind(const std::string& path) {
+TPathInfo PathInfo(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0)
-    return errno == ENOENT || errno == ENOTDIR ? TPathKind::Missing : TPathKind::Unknown;
-  if (S_ISREG(info.st_mode)) return TPathKind::File;
-  if (S_ISDIR(info.st_mode)) return TPathKind::Folder;
-  return TPathKind::Special;
+    return {errno == ENOENT || errno == ENOTDIR ? TPathKind::Missing : TPathKind::Unknown, 0};
+  if (S_ISREG(info.st_mode)) return {TPathKind::File, static_cast<std::uint64_t>(info.st_size)};
+  if (S_ISDIR(info.st_mode)) return {TPathKind::Folder, 0};
+  return {TPathKind::Special, 0};
 }
 
 }  // namespace rtl

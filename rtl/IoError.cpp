@@ -1,5 +1,6 @@
 #include "rtl/IoError.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace rtl {
@@ -7,6 +8,10 @@ namespace rtl {
 EInOutError EInOutError::FromErrno(int errorCode, const std::string& action,
                                    const std::string& fileName) {
   return EInOutError(errorCode, action + " " + fileName + ": " + std::strerror(errorCode));
+}
+
+EInOutError EInOutError::NotRegularFile(const std::string& action, const std::string& fileName) {
+  return EInOutError(EINVAL, action + " " + fileName + ": not a regular file");
 }
 
 }  // namespace rtl

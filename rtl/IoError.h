@@ -15,6 +15,8 @@ class EInOutError : public std::runtime_error {
   // Builds the error from errno-style code: "<what> <file>: <system reason>".
   static EInOutError FromErrno(int errorCode, const std::string& action,
                                const std::string& fileName);
+  // "<what> <file>: not a regular file" (a device, pipe or socket where a file was expected).
+  static EInOutError NotRegularFile(const std::string& action, const std::string& fileName);
 
   int ErrorCode;
 };

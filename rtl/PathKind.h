@@ -2,6 +2,7 @@
 // a file before they open it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace rtl {
@@ -14,7 +15,15 @@ enum class TPathKind {
   Unknown,  // the system would not say (no permission on a folder, say); opening will tell why
 };
 
+struct TPathInfo {
+  TPathKind Kind;
+  std::uint64_t Size;  // of a regular file; 0 for anything else
+};
+
 // Symbolic links are followed.
-TPathKind PathKind(const std::string& path);
+TPathInfo PathInfo(const std::string& path);
+inline TPathKind PathKind(const std::string& path) {
+  return PathInfo(path).Kind;
+}
 
 }  // namespace rtl

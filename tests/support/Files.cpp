@@ -109,17 +109,28 @@ void AgeFile(const std::string& path) {
   ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
-int RunAsNobody(const std::function<int()>& body) {
+int RunAs(unsigned uid, unsigned gid, const std::vector<unsigned>& groups,
+          const std::function<int()>& body) {
   const pid_t child = ::fork();
   if (child == 0) {
-    if (::getuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-      ::_exit(100);
+    if (::getuid() == 0) {
+      const std::vector<gid_t> list(groups.begin(), groups.end());
+      if (::setgroups(list.size(), list.data()) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+        ::_exit(100);
+    }
     ::_exit(body());
   }
   int status = 0;
   if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+int RunAsNobody(const std::function<int()>& body) {
+  return RunAs(kNobody, kNobody, {}, body);
+}
+
+bool IsRoot() {
+  return ::geteuid() == 0;
 }
 #endif
 

@@ -52,6 +52,11 @@ inline constexpr unsigned kNobody = 65534;
 // child's exit code, body's result; 100 when it could not become nobody, -1 when it did not end
 // normally.
 int RunAsNobody(const std::function<int()>& body);
+// The same as a given user with given supplementary groups; only root can become someone else,
+// so callers skip such checks unless IsRoot().
+int RunAs(unsigned uid, unsigned gid, const std::vector<unsigned>& groups,
+          const std::function<int()>& body);
+bool IsRoot();
 #endif
 
 }  // namespace qstest
