@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <exception>
+#include <new>
+
+#include "rtl/IoError.h"
 
 namespace app {
 
@@ -42,6 +45,11 @@ ErrorBoxHook SetErrorBoxHook(ErrorBoxHook hook) {
 void Guarded(QWidget* parent, const std::function<void()>& handler) {
   try {
     handler();
+  } catch (const rtl::EOutOfMemory& e) {
+    ShowErrorBox(parent, QString::fromUtf8(e.what()));
+  } catch (const std::bad_alloc&) {
+    // Not "std::bad_alloc": where no file is known, the user still gets a sentence.
+    ShowErrorBox(parent, QStringLiteral("メモリが足りないため、操作を続けられませんでした。"));
   } catch (const std::exception& e) {
     ShowErrorBox(parent, QString::fromUtf8(e.what()));
   } catch (...) {

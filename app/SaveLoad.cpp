@@ -16,6 +16,7 @@
 #include "Components/dialspin/DialSpinEdit.h"
 #include "app/FProfile.h"
 #include "ini/BigIni.h"
+#include "ini/LoadLimit.h"
 #include "profile/ChannelProfile.h"
 #include "rtl/Cp932.h"
 
@@ -94,6 +95,7 @@ void TProfileForm::LoadChannelFile(const QString& FileName, QObject* Sender) {
   // The whole file is read, and refused if need be, before any control changes.
   profile::TChannelProfile profile;
   {
+    ini::CheckLoadSize(NativePath(FileName));
     ini::TBigIniFile file(NativePath(FileName));
     profile.Read(file);
   }

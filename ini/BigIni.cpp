@@ -10,6 +10,7 @@
 #include "ini/LoadRules.h"
 #include "rtl/Cp932.h"
 #include "rtl/IntConv.h"
+#include "rtl/IoError.h"
 #include "rtl/PathKind.h"
 
 namespace ini {
@@ -133,16 +134,23 @@ void TBigIniFile::AppendFromFile(const std::string& fileName) {
   const rtl::TPathKind kind = rtl::PathKind(fileName);
   if (kind == rtl::TPathKind::Missing || kind == rtl::TPathKind::Folder) return;
 
-  FBuffers.push_back(rtl::ReadTextFile(fileName, TextBufferSize));
-  const rtl::TTextBuffer& bytes = FBuffers.back();
-  rtl::TLineSplitter splitter({bytes.Data.get(), bytes.Size});
-  TLineList* current = nullptr;
-  std::span<char> line;
-  bool used = false;
-  while (splitter.Next(line)) used |= TakeLine(line, current, false);
-  // A file of nothing but empty lines or stray bytes need not stay in memory.
-  if (!used) FBuffers.pop_back();
-  FinishLoad();
+  try {
+    FBuffers.push_back(rtl::ReadTextFile(fileName, TextBufferSize));
+    const rtl::TTextBuffer& bytes = FBuffers.back();
+    rtl::TLineSplitter splitter({bytes.Data.get(), bytes.Size});
+    TLineList* current = nullptr;
+    std::span<char> line;
+    bool used = false;
+    while (splitter.Next(line)) used |= TakeLine(line, current, false);
+    // A file of nothing but empty lines or stray bytes need not stay in memory.
+    if (!used) FBuffers.pop_back();
+    FinishLoad();
+  } catch (const rtl::EOutOfMemory&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    // Said in words that name the file, for the error box.
+    throw rtl::EOutOfMemory(rtl::EOutOfMemory::Loading, fileName);
+  }
 }
 
 void TBigIniFile::ImportLines(const rtl::TStringList& source) {
@@ -224,6 +232,10 @@ void TBigIniFile::WriteBack() {
       out.WriteLine({});
     }
     out.Commit();
+  } catch (const std::bad_alloc& error) {
+    FWriteBackFailed = true;
+    if (dynamic_cast<const rtl::EOutOfMemory*>(&error)) throw;
+    throw rtl::EOutOfMemory(rtl::EOutOfMemory::Saving, FFileName);
   } catch (...) {
     FWriteBackFailed = true;
     throw;

@@ -14,4 +14,8 @@ EInOutError EInOutError::NotRegularFile(const std::string& action, const std::st
   return EInOutError(EINVAL, action + " " + fileName + ": not a regular file");
 }
 
+EOutOfMemory::EOutOfMemory(TAction action, const std::string& fileName)
+    : message_(fileName + (action == Loading ? " を読み込むためのメモリが足りません。"
+                                             : " を保存するためのメモリが足りません。")) {}
+
 }  // namespace rtl

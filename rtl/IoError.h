@@ -1,6 +1,7 @@
 // The input/output error: a failure to open, read or write a file.
 #pragma once
 
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -19,6 +20,18 @@ class EInOutError : public std::runtime_error {
   static EInOutError NotRegularFile(const std::string& action, const std::string& fileName);
 
   int ErrorCode;
+};
+
+// Memory ran out while a file was loaded or saved. The message is a sentence for the user that
+// names the file (the error box shows it as it is); it is a std::bad_alloc for everyone else.
+class EOutOfMemory : public std::bad_alloc {
+ public:
+  enum TAction { Loading, Saving };
+  EOutOfMemory(TAction action, const std::string& fileName);
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
 };
 
 }  // namespace rtl
