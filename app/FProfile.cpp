@@ -1,17 +1,23 @@
 #include "app/FProfile.h"
 
+#include <qdrawutil.h>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <limits>
 
 #include "Components/dialspin/DialSpinEdit.h"
 #include "app/ErrorBox.h"
+#include "app/Startup.h"
 
 TProfileForm* ProfileForm = nullptr;
 
@@ -49,9 +55,36 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, int
   return label;
 }
 
+// A group box with its caption on the frame line, the line broken behind the caption. Qt's styles
+// draw the frame below the caption instead, where the frame of the outer channel box then runs
+// through the caption of the inner boxes placed at the window's positions.
+class TGroupBox : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QStylePainter painter(this);
+    const QFontMetrics metrics(font());
+    const QString caption = title();
+    constexpr int kCaptionLeft = 8;
+    constexpr int kGap = 2;
+    const QRect text(kCaptionLeft, 0, metrics.horizontalAdvance(caption), metrics.height());
+
+    painter.save();
+    if (!caption.isEmpty())
+      painter.setClipRegion(QRegion(rect()).subtracted(text.adjusted(-kGap, 0, kGap, 0)));
+    // An etched line, as the classic group box has it.
+    qDrawShadeRect(&painter, rect().adjusted(0, metrics.height() / 2, 0, 0), palette(), true, 1, 0);
+    painter.restore();
+    painter.drawItemText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, palette(),
+                         isEnabled(), caption, QPalette::WindowText);
+  }
+};
+
 QGroupBox* MakeGroupBox(QWidget* parent, const char* name, const QString& caption, int left,
                         int top, int width, int height) {
-  auto* box = Make<QGroupBox>(parent, name, left, top, width, height);
+  auto* box = Make<TGroupBox>(parent, name, left, top, width, height);
   box->setTitle(caption);
   return box;
 }
@@ -94,13 +127,43 @@ TProfileForm::TProfileForm(QWidget* parent) : QWidget(parent) {
   InitResources();
   setWindowIcon(QIcon(QStringLiteral(":/QuorvelSetup.png")));
   setFixedSize(431, 414);
-  move(333, 292);
+  PlaceOnScreen();
 
   CreateControls();
   SetTabOrder();
   BindEvents();
   AcceptFileDrops();
   app::Guarded(this, [this] { FormCreate(this); });
+}
+
+void TProfileForm::PlaceOnScreen() {
+  // The designed place is in pixels at 96 dots per inch, which a large scale factor pushes off
+  // the screen's bottom right; the window then moves just enough to be whole on the screen.
+  const QPoint designed(333, 292);
+  QScreen* screen = QGuiApplication::screenAt(designed);
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) {
+    move(designed);
+    return;
+  }
+  // Before the window is shown its frame is unknown; a title bar and border of a usual size
+  // stand in for it, and the real one is checked once the window is on the screen.
+  QSize outer = frameGeometry().size();
+  if (outer == size())
+    outer += QSize(8, 8 + style()->pixelMetric(QStyle::PM_TitleBarHeight) * 3 / 2);
+  move(app::FitOnScreen(screen->availableGeometry(), outer, designed));
+}
+
+void TProfileForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous())
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (QScreen* now = screen(); now && !now->availableGeometry().contains(frameGeometry()))
+            PlaceOnScreen();
+        },
+        Qt::QueuedConnection);
 }
 
 TProfileForm::~TProfileForm() {

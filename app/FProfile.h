@@ -18,6 +18,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QShowEvent;
 class TDialSpinEdit;
 
 class TProfileForm : public QWidget {
@@ -79,9 +80,11 @@ class TProfileForm : public QWidget {
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void AcceptFileDrops();
+  void PlaceOnScreen();
   bool FileDragEvent(QEvent* event);
   void CreateControls();
   void BindEvents();

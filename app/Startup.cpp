@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <algorithm>
 
 #include "app/ErrorBox.h"
 #include "app/FProfile.h"
@@ -73,6 +74,14 @@ TQtTranslations::TQtTranslations() {
 
 TQtTranslations::~TQtTranslations() {
   for (const auto& translator : FTranslators) QCoreApplication::removeTranslator(translator.get());
+}
+
+QPoint FitOnScreen(const QRect& available, const QSize& outer, const QPoint& designed) {
+  auto fit = [](int designedAt, int size, int first, int extent) {
+    return std::max(first, std::min(designedAt, first + extent - size));
+  };
+  return {fit(designed.x(), outer.width(), available.left(), available.width()),
+          fit(designed.y(), outer.height(), available.top(), available.height())};
 }
 
 std::unique_ptr<TProfileForm> OpenMainWindow(const QString& file) {

@@ -2,6 +2,8 @@
 // Japanese texts, and the window opened with the file it was given.
 #pragma once
 
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -40,6 +42,11 @@ class TQtTranslations {
  private:
   std::vector<std::unique_ptr<QTranslator>> FTranslators;
 };
+
+// Where a window of the given outer size goes: at its designed place when it fits there on the
+// available part of the screen, else moved just far enough to fit; a window larger than the
+// screen keeps its top left corner, and so its title bar, on the screen.
+QPoint FitOnScreen(const QRect& available, const QSize& outer, const QPoint& designed);
 
 // Creates the main window, shows it and, when a file was named, loads it as 「読み込み」 does;
 // a failure goes to the error box over the open window.
