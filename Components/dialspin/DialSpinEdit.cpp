@@ -189,13 +189,17 @@ std::int64_t TDialSpinEdit::ClampValue(std::int64_t value) const {
   return value;
 }
 
-std::int64_t TDialSpinEdit::Value() const {
+std::optional<std::int64_t> TDialSpinEdit::TextValue() const {
   const QString shown = text();
   if (FShowSign && shown == ansi::FromAnsi(FZeroSign)) return 0;
   // Characters beyond ASCII become bytes that no number contains, so such text does not convert.
   const QByteArray bytes = shown.toLatin1();
-  const std::optional<std::int64_t> value = rtl::TryStrToInt64(
+  return rtl::TryStrToInt64(
       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+std::int64_t TDialSpinEdit::Value() const {
+  const std::optional<std::int64_t> value = TextValue();
   return value ? *value : ClampValue(0);
 }
 
@@ -477,13 +481,32 @@ void TDialSpinEdit::CutRequest() {
   if (EditingAllowed()) cut();
 }
 
+bool TDialSpinEdit::PasteAllowed(const QString& pasted) {
+  // Each character as if typed where it will stand; control characters, which typing treats as
+  // commands, never enter the text.
+  const qsizetype start = hasSelectedText() ? selectionStart() : cursorPosition();
+  for (qsizetype i = 0; i < pasted.size(); ++i) {
+    const char byte = ByteOf(pasted[i]);
+    const bool sign = byte == '+' || byte == '-';
+    const bool accepted = static_cast<unsigned char>(byte) >= 32 &&
+                          (sign ? start + i == 0 && AcceptsChar(byte) : AcceptsChar(byte));
+    if (!accepted) {
+      MessageBeep();
+      return false;
+    }
+  }
+  return true;
+}
+
 void TDialSpinEdit::PasteRequest() {
-  if (EditingAllowed()) paste();
+  if (EditingAllowed() && PasteAllowed(QGuiApplication::clipboard()->text())) paste();
 }
 
 void TDialSpinEdit::mouseReleaseEvent(QMouseEvent* event) {
   // The middle button pastes the selection on X11: a paste request like any other.
-  if (event->button() == Qt::MiddleButton && !EditingAllowed()) {
+  if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() &&
+      (!EditingAllowed() ||
+       !PasteAllowed(QGuiApplication::clipboard()->text(QClipboard::Selection)))) {
     event->accept();
     return;
   }

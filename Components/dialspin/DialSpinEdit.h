@@ -40,6 +40,8 @@ class TDialSpinEdit : public QLineEdit {
 
   // Reads the text: unclamped while the user edits, ClampValue(0) when it does not convert.
   std::int64_t Value() const;
+  // The number the text shows, unclamped; nothing when the text is no number at all.
+  std::optional<std::int64_t> TextValue() const;
   // Clamps and writes the text; the text is replaced only when it changes.
   void SetValue(std::int64_t value);
 
@@ -128,9 +130,11 @@ class TDialSpinEdit : public QLineEdit {
   void LayoutChildren();
   bool EditingAllowed() const { return FEditorEnabled && !isReadOnly(); }
   // Cut and paste requests, from the keyboard or the context menu: carried out only while the
-  // text may be edited, otherwise dropped without a sound.
+  // text may be edited, otherwise dropped without a sound. A paste holding a character that
+  // typing would refuse is dropped whole, with the alert sound that typing it would give.
   void CutRequest();
   void PasteRequest();
+  bool PasteAllowed(const QString& pasted);
   QMenu* CreateContextMenu();
 
   void UpDownMouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);

@@ -1,5 +1,6 @@
 #include "Components/dialspin/UpDown.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -69,6 +70,33 @@ void TUpDown::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     OnMouseUp(this, button, ShiftStateOf(event->modifiers(), event->buttons()), at.x(), at.y());
   }
+}
+
+bool TUpDown::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  switch (event->type()) {
+    // Qt keeps no capture across these, and sends no release for the button that was down.
+    case QEvent::WindowDeactivate:
+    case QEvent::Hide:
+    case QEvent::UngrabMouse:
+    case QEvent::EnabledChange:
+      PointerTaken();
+      break;
+    default:
+      break;
+  }
+  return handled;
+}
+
+void TUpDown::PointerTaken() {
+  if (!FHeld) return;
+  FHeld = false;
+  FRepeat.stop();
+  update();
+  if (OnMouseUp)
+    OnMouseUp(this, mbLeft,
+              ShiftStateOf(QGuiApplication::keyboardModifiers(), QGuiApplication::mouseButtons()),
+              0, 0);
 }
 
 void TUpDown::paintEvent(QPaintEvent*) {

@@ -36,12 +36,15 @@ class TUpDown : public QWidget {
   static constexpr int RepeatInterval = 50;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // Ends a hold whose button release will never come, reporting it as released.
+  void PointerTaken();
   TUDBtnType ArrowAt(int y) const;
   QRect ArrowRect(TUDBtnType button) const;
   void Step();

@@ -191,6 +191,21 @@ TEST_F(PortField, AHeldArrowRepeatsUntilReleased) {
   EXPECT_EQ(edit->Value(), held);
 }
 
+TEST_F(PortField, AHeldArrowStopsWhenItsReleaseIsLost) {
+  QWidget elsewhere;
+  elsewhere.setGeometry(400, 400, 50, 50);
+  QTest::mousePress(UpDown(), Qt::LeftButton, {}, QPoint(7, 4));
+  ASSERT_EQ(edit->Value(), 6668);
+  // Another window takes the pointer and the keyboard; no release reaches the arrow.
+  elsewhere.show();
+  elsewhere.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+  const std::int64_t stopped = edit->Value();
+  EXPECT_EQ(UpDown()->Position(), 0) << "ended as a release ends it";
+  QTest::qWait(TUpDown::RepeatDelay + 3 * TUpDown::RepeatInterval);
+  EXPECT_EQ(edit->Value(), stopped);
+}
+
 TEST(UpDownArrows, StopAtTheEndsOfTheirRange) {
   QWidget window;
   TUpDown arrows(&window);
@@ -365,6 +380,30 @@ TEST_F(PortField, EditorDisabledRefusesTypingAndClipboardButNotSteps) {
   QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
   EXPECT_EQ(edit->text(), "");
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "42");
+}
+
+TEST_F(PortField, APasteIsFilteredLikeTypingIt) {
+  struct Case {
+    QString pasted;
+    QString text;  // after the paste over the whole text
+    int beeps;
+  };
+  const Case cases[] = {
+      {"abc", "6667", 1}, {"$1A0B", "6667", 1}, {" 6,697 ", "6667", 1}, {"12\r\n", "6667", 1},
+      {"5-", "6667", 1},  {"007", "007", 0},    {"-5", "-5", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pasted.toStdString());
+    NewWindow();
+    BeepCounter beeps;
+    QGuiApplication::clipboard()->setText(c.pasted);
+    TypeOver(QString());
+    edit->setText(QStringLiteral("6667"));
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), c.text);
+    EXPECT_EQ(beeps.Count(), c.beeps);
+  }
 }
 
 // Opens the context menu as a right click does and triggers one of its entries.
