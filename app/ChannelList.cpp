@@ -69,6 +69,10 @@ void TProfileForm::Button2Click(QObject* Sender) {
   const QList<QListWidgetItem*> selected = CheckListBox1->selectedItems();
   if (selected.isEmpty()) return;
   delete CheckListBox1->takeItem(CheckListBox1->row(selected.front()));
+  // Qt moves the selection to a neighbour; nothing stays selected, so a second click deletes
+  // nothing.
+  CheckListBox1->setCurrentItem(nullptr);
+  CheckListBox1->clearSelection();
   RefreshStartList();
   Edit1Change(Sender);
 }

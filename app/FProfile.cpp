@@ -2,6 +2,7 @@
 
 #include <qdrawutil.h>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <limits>
 
 #include "Components/dialspin/DialSpinEdit.h"
+#include "app/Edit.h"
 #include "app/ErrorBox.h"
 #include "app/Startup.h"
 
@@ -174,7 +176,7 @@ void TProfileForm::CreateControls() {
   // In the order of the window's fields; positions and sizes in pixels at 96 dots per inch.
   Label1 = MakeLabel(this, "Label1", QStringLiteral("サーバーの系列"), 16, 52);
   ComboBox1 = MakeComboBox(this, "ComboBox1", false, 104, 48, 209, 21);
-  Edit1 = Make<QLineEdit>(this, "Edit1", 104, 4, 249, 21);
+  Edit1 = Make<TEdit>(this, "Edit1", 104, 4, 249, 21);
   Label2 = MakeLabel(this, "Label2", QStringLiteral("チャンネル"), 360, 8);
   Label3 = MakeLabel(this, "Label3", QStringLiteral("つなぐ場所"), 16, 8);
   Label4 = MakeLabel(this, "Label4", QStringLiteral("インストール時に常に、一番上に表示されます。"),
@@ -206,7 +208,7 @@ void TProfileForm::CreateControls() {
   CheckListBox1->setItemDelegate(new FixedRowHeight(CheckListBox1));
   GroupBox2 =
       MakeGroupBox(GroupBox1, "GroupBox2", QStringLiteral("チャンネルを追加"), 160, 12, 253, 57);
-  Edit3 = Make<QLineEdit>(GroupBox2, "Edit3", 12, 20, 145, 21);
+  Edit3 = Make<TEdit>(GroupBox2, "Edit3", 12, 20, 145, 21);
   Button1 = MakeButton(GroupBox2, "Button1", QStringLiteral("を追加"), 168, 20, 75, 25);
   GroupBox3 =
       MakeGroupBox(GroupBox1, "GroupBox3", QStringLiteral("チャンネルの削除"), 160, 72, 253, 53);
@@ -219,6 +221,10 @@ void TProfileForm::CreateControls() {
   Button3->setEnabled(false);
   Button4 = MakeButton(this, "Button4", QStringLiteral("読み込み"), 4, 388, 75, 25);
   ComboBox2 = MakeComboBox(this, "ComboBox2", true, 104, 72, 209, 21);
+  ComboBox2->setLineEdit(new TEdit);
+  // Completion and Enter may pick a catalogue entry only where the letter case agrees too: the
+  // server text stays exactly as typed or loaded.
+  ComboBox2->completer()->setCaseSensitivity(Qt::CaseSensitive);
 
   const QString filter = QStringLiteral("Quorvel チャンネル設定ファイル(*.qchannel)|*.qchannel");
   OpenDialog1 = std::make_unique<TOpenDialog>();
@@ -233,7 +239,7 @@ void TProfileForm::CreateControls() {
   ComboBox3 = MakeComboBox(GroupBox4, "ComboBox3", false, 64, 16, 181, 21);
   Label9 = MakeLabel(GroupBox4, "Label9", QStringLiteral("チャンネル"), 12, 20);
   Label10 = MakeLabel(GroupBox4, "Label10", QStringLiteral("メッセージ"), 12, 40);
-  Edit2 = Make<QLineEdit>(GroupBox4, "Edit2", 64, 40, 337, 21);
+  Edit2 = Make<TEdit>(GroupBox4, "Edit2", 64, 40, 337, 21);
 
   // Text loaded from a file is never cut short, however long: a save would lose the rest.
   for (QLineEdit* edit : {Edit1, Edit2, ComboBox2->lineEdit()})

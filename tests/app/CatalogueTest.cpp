@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
@@ -168,6 +169,35 @@ TEST_F(CatalogueTest, LookupIgnoresLetterCaseOnlyAndFindsTheFirstFilesEntry) {
   EXPECT_EQ(list.IndexOf("irc "), -1);
   Pick(*form, 1);
   EXPECT_EQ(Items(form->ComboBox2), (QStringList{"Shared.Example", "irc"}));
+}
+
+TEST_F(CatalogueTest, TheServerFieldNeverChangesTheLetterCaseOfItsText) {
+  File(QStringLiteral("A.txt"), "Shared.Example\r\nother.example");
+  QTemporaryDir files;
+  const QString path = files.filePath(QStringLiteral("s.qchannel"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[Dest]\r\nServer=SHARED.EXAMPLE\r\n");
+  file.close();
+  auto form = NewForm();
+  QLineEdit* edit = form->ComboBox2->lineEdit();
+
+  dialogAnswers.push_back(path);
+  QTest::mouseClick(form->Button4, Qt::LeftButton);
+  ASSERT_EQ(form->ComboBox2->currentText(), QStringLiteral("SHARED.EXAMPLE"));
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_Return);
+  QTest::keyClick(edit, Qt::Key_Tab);
+  EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("SHARED.EXAMPLE"));
+
+  // Typed text keeps its letters too, whatever completion offers.
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, QStringLiteral("shared.example"));
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("shared.example"));
+  QTest::keyClick(edit, Qt::Key_Tab);
+  EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("shared.example"));
 }
 
 TEST_F(CatalogueTest, ServerLinesAreShownDecodedAndSaveBackToTheSameBytes) {

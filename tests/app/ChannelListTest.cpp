@@ -107,6 +107,17 @@ TEST_F(ChannelListTest, DeleteRemovesOnlyTheSelectedEntry) {
   EXPECT_EQ(StartList(), (QStringList{"設定なし", "#a", "#c"}));
 }
 
+TEST_F(ChannelListTest, NothingStaysSelectedAfterADelete) {
+  Add("a");
+  Add("b");
+  Add("c");
+  Select(1);
+  Click(form->Button2);
+  EXPECT_TRUE(form->CheckListBox1->selectedItems().isEmpty());
+  Click(form->Button2);
+  EXPECT_EQ(Channels(), (QStringList{"#a", "#c"})) << "a second click deletes nothing";
+}
+
 TEST_F(ChannelListTest, StartChannelKeptOrFallingBack) {
   Add("a");
   Add("b");
