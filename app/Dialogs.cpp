@@ -19,6 +19,11 @@ app::MessageHook& MessageBoxHook() {
   return hook;
 }
 
+app::QuestionHook& QuestionBoxHook() {
+  static app::QuestionHook hook;
+  return hook;
+}
+
 }  // namespace
 
 TFileDialog::Hook TFileDialog::SetHook(Hook hook) {
@@ -90,6 +95,19 @@ void ShowMessage(QWidget* /*parent*/, const QString& text) {
 
 MessageHook SetMessageHook(MessageHook hook) {
   return std::exchange(MessageBoxHook(), std::move(hook));
+}
+
+bool AskYesNo(QWidget* parent, const QString& text) {
+  if (QuestionBoxHook()) return QuestionBoxHook()(ApplicationTitle(), text);
+  QMessageBox box(QMessageBox::Warning, ApplicationTitle(), text,
+                  QMessageBox::Yes | QMessageBox::No, parent);
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+QuestionHook SetQuestionHook(QuestionHook hook) {
+  return std::exchange(QuestionBoxHook(), std::move(hook));
 }
 
 }  // namespace app

@@ -58,4 +58,10 @@ void ShowMessage(QWidget* parent, const QString& text);
 using MessageHook = std::function<void(const QString& caption, const QString& text)>;
 MessageHook SetMessageHook(MessageHook hook);
 
+// A question with Yes and No, No the default, and the application title as caption; true for
+// Yes. Closing the box counts as No.
+bool AskYesNo(QWidget* parent, const QString& text);
+using QuestionHook = std::function<bool(const QString& caption, const QString& text)>;
+QuestionHook SetQuestionHook(QuestionHook hook);
+
 }  // namespace app

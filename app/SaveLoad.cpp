@@ -39,7 +39,8 @@ profile::TChannelProfile TProfileForm::ProfileFromWindow() const {
   profile.Name = encoder.Encode(Utf16(Edit1->text()), TField::Name);
   const QString server = ComboBox2->currentText();
   profile.Server = encoder.Encode(Utf16(server), TField::Server);
-  profile.Port = DSE1->Value();
+  // Text that is no number is no port either; a port outside the range is refused below.
+  profile.Port = DSE1->TextValue().value_or(0);
   profile.UseUTF8 = RB6->isChecked();
   const int count = CheckListBox1->count();
   profile.Channels.reserve(static_cast<std::size_t>(count));
@@ -57,8 +58,10 @@ profile::TChannelProfile TProfileForm::ProfileFromWindow() const {
   // Everything wrong is reported at once, named by the captions the user sees.
   std::vector<profile::TProblem> problems = encoder.Problems();
   for (profile::TProblem& problem : profile.Problems()) problems.push_back(std::move(problem));
-  if (!problems.empty()) throw profile::EProfileError(profile::Describe(problems, FieldNames()));
-  return profile;
+  if (problems.empty()) return profile;
+  for (const profile::TProblem& problem : problems)
+    if (problem.Field == TField::Port) DSE1->setFocus();
+  throw profile::EProfileError(profile::Describe(problems, FieldNames()));
 }
 
 profile::TFieldNames TProfileForm::FieldNames() const {
@@ -72,18 +75,28 @@ profile::TFieldNames TProfileForm::FieldNames() const {
 }
 
 void TProfileForm::Button3Click(QObject* /*Sender*/) {
+  // Everything the file cannot hold is found before the dialog opens, so the user puts it all
+  // right in one trip and nothing is opened or written meanwhile.
+  const profile::TChannelProfile profile = ProfileFromWindow();
   if (!SaveDialog1->Execute(this)) return;
 
-  // Every text is converted before the file is opened, so text the file cannot hold stops the
-  // save with nothing written.
-  const profile::TChannelProfile profile = ProfileFromWindow();
-  ini::TBigIniFile file(NativePath(SaveDialog1->FileName()));
+  const std::string path = NativePath(SaveDialog1->FileName());
+  const QString name = QFileInfo(SaveDialog1->FileName()).fileName();
+  // The save dialog does not ask before replacing a file; a file whose content a save would not
+  // keep is another matter.
+  if (profile::SaveWouldLoseContent(path) &&
+      !app::AskYesNo(this, QStringLiteral("「%1」はチャンネル設定ファイルではありません。\n"
+                                          "保存すると、このファイルのほかの内容は失われます。\n"
+                                          "それでも保存しますか？")
+                               .arg(name)))
+    return;
+
+  ini::TBigIniFile file(path);
   profile.Write(file);
   // Only a file that is really on disk is confirmed.
   file.Commit();
 
-  app::ShowMessage(
-      this, QFileInfo(SaveDialog1->FileName()).fileName() + QStringLiteral("に保存しました。"));
+  app::ShowMessage(this, name + QStringLiteral("に保存しました。"));
 }
 
 void TProfileForm::Button4Click(QObject* Sender) {

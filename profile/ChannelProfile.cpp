@@ -6,6 +6,8 @@
 
 #include "ini/BigIni.h"
 #include "rtl/Cp932.h"
+#include "rtl/PathKind.h"
+#include "rtl/TextFile.h"
 
 namespace profile {
 
@@ -90,7 +92,40 @@ bool FindControl(std::string_view bytes, TField field, std::string_view channel,
   return true;
 }
 
+struct TFileContent {
+  bool any = false;         // some line holds something
+  bool lostOnSave = false;  // a save would not keep all of it
+};
+
+TFileContent InspectFile(const std::string& fileName) {
+  if (fileName.empty() || rtl::PathKind(fileName) != rtl::TPathKind::File) return {};
+  rtl::TTextBuffer bytes = rtl::ReadTextFile(fileName, 0);
+  const std::string_view all(bytes.Data.get(), bytes.Size);
+  TFileContent content;
+  if (all.find('\0') != std::string_view::npos) content.lostOnSave = true;
+  const std::size_t end = all.find('\x1A');
+  if (end != std::string_view::npos &&
+      all.find_first_not_of(std::string_view("\r\n\x1A"), end) != std::string_view::npos)
+    content.lostOnSave = true;
+  rtl::TLineSplitter splitter({bytes.Data.get(), bytes.Size});
+  std::span<char> line;
+  bool inSection = false;
+  while (splitter.Next(line)) {
+    if (line.empty()) continue;
+    content.any = true;
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']')
+      inSection = true;
+    else if (!inSection)
+      content.lostOnSave = true;
+  }
+  return content;
+}
+
 }  // namespace
+
+bool SaveWouldLoseContent(const std::string& fileName) {
+  return InspectFile(fileName).lostOnSave;
+}
 
 const TFieldNames& DefaultFieldNames() {
   static const TFieldNames names = {"つなぐ場所",     "サーバー",           "ポート",
@@ -102,7 +137,12 @@ std::string Describe(const std::vector<TProblem>& problems, const TFieldNames& n
   std::string text;
   for (const TProblem& problem : problems) {
     if (!text.empty()) text += '\n';
-    text += names[static_cast<std::size_t>(problem.Field)];
+    const std::string& field = names[static_cast<std::size_t>(problem.Field)];
+    if (problem.Kind == TProblem::PortRange) {
+      text += "「" + field + "」には 1 から 65535 までの数を入力してください。";
+      continue;
+    }
+    text += field;
     if (problem.Field == TField::Channel) text += "「" + problem.Channel + "」";
     text += ": ";
     switch (problem.Kind) {
@@ -118,7 +158,6 @@ std::string Describe(const std::vector<TProblem>& problems, const TFieldNames& n
         text += "制御文字 (" + CodeOf(problem.Character) + ") は保存できません。";
         break;
       case TProblem::PortRange:
-        text += "1 から 65535 までの数を入力してください。";
         break;
     }
   }
@@ -158,6 +197,10 @@ std::vector<TProblem> TChannelProfile::Problems() const {
 
 void TChannelProfile::Read(ini::TBigIniFile& file) {
   namespace cf = ChannelFile;
+  if (!file.HasSection(cf::Dest) && !file.HasSection(cf::Channels) && !file.HasSection(cf::Start) &&
+      (file.Sections.Count() > 0 || InspectFile(file.FileName()).any))
+    throw EProfileError(DisplayName(file.FileName()) +
+                        "はチャンネル設定ファイルではありません。読み込みを中止しました。");
   const std::int32_t count = file.ReadInteger(cf::Channels, cf::Count, 0);
   if (count > cf::MaxChannels)
     throw EProfileError(DisplayName(file.FileName()) + ": チャンネル数 " + std::to_string(count) +

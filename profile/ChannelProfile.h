@@ -78,7 +78,8 @@ class TChannelProfile {
   std::string Message;
 
   // Reads every key with the file's defaults. Throws EProfileError, before anything is taken,
-  // for a file that claims more than ChannelFile::MaxChannels channels.
+  // for a file that is not a channel file (it holds something, but none of the sections Dest,
+  // Channels and Start) and for one that claims more than ChannelFile::MaxChannels channels.
   void Read(ini::TBigIniFile& file);
   // Writes every key in the file's order. Throws EProfileError, before the first write, when
   // Problems() finds anything.
@@ -92,5 +93,11 @@ class TChannelProfile {
   // empty StartChannel).
   int StartIndex() const;
 };
+
+// True when fileName is an existing file of which a save would not keep everything: a line
+// before the first section header (a save writes sections only), or bytes that are not text (a
+// NUL, or anything after a byte 26, where reading stops). A missing or empty file, or a channel
+// file, gives false. Throws rtl::EInOutError when the file exists but cannot be read.
+bool SaveWouldLoseContent(const std::string& fileName);
 
 }  // namespace profile

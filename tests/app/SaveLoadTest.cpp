@@ -1,5 +1,6 @@
 // Saving the window into a channel settings file and loading it back, byte for byte.
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
@@ -191,7 +192,9 @@ TEST_F(SaveLoadTest, SavingOverAFileKeepsWhatItDoesNotWrite) {
                    "Name.2=#2", "AutoConnect.2=1", "Name.3=#3", "AutoConnect.3=1", "Name.4=#4",
                    "AutoConnect.4=0", "Name.5=#5", "AutoConnect.5=1"}));
   SetWindow({"New", "srv", 6667, false, {{"#a", true}, {"#b", false}, {"#c", true}}, "", ""});
+  questionAnswers.push_back(true);  // the comment before the first section is not kept
   Save(path);
+  EXPECT_EQ(questions.size(), 1u);
   EXPECT_EQ(ReadBytes(path), Crlf({"[Other]",
                                    "x=1",
                                    "",
@@ -356,6 +359,8 @@ TEST_F(SaveLoadTest, TextTheCodePageCannotHoldIsRefused) {
     errors.clear();
     messages.clear();
     Save(path);
+    EXPECT_EQ(dialogAnswers.size(), 1u) << "refused before the dialog opens";
+    dialogAnswers.clear();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].text.contains(field.refused)) << errors[0].text.toStdString();
     EXPECT_EQ(ReadBytes(path), before);
@@ -411,6 +416,190 @@ TEST_F(SaveLoadTest, FailuresShowTheErrorAndChangeNothing) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_TRUE(errors[0].text.contains("loop.qchannel")) << errors[0].text.toStdString();
   ExpectWindow(kExample);
+}
+
+TEST_F(SaveLoadTest, EveryCharacterTheFileCannotHoldIsNamedAtOnceBeforeTheDialog) {
+  SetWindow({QStringLiteral("net😀"),
+             "srv",
+             6667,
+             false,
+             {{"#ok", true}, {QStringLiteral("#雪☃"), true}},
+             "",
+             QStringLiteral("𠮷 and ☃")});
+  Click(form->Button3);  // no dialog may open: none is answered
+  ASSERT_EQ(errors.size(), 1u);
+  const QStringList lines = errors[0].text.split('\n');
+  EXPECT_EQ(lines,
+            (QStringList{
+                QStringLiteral("つなぐ場所: 「😀」(U+1F600) はシフトJISで保存できない文字です。"),
+                QStringLiteral(
+                    "入るチャンネル「#雪☃」: 「☃」(U+2603) はシフトJISで保存できない文字です。"),
+                QStringLiteral("メッセージ: 「𠮷」(U+20BB7) はシフトJISで保存できない文字です。"),
+                QStringLiteral("メッセージ: 「☃」(U+2603) はシフトJISで保存できない文字です。")}));
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SaveLoadTest, VariantCharactersAreSavedAsTheCodePageHoldsThem) {
+  const QString path = PathOf("variants.qchannel");
+  WindowState state = kExample;
+  state.message = QStringLiteral("〜−—‖¢£¬");
+  SetWindow(state);
+  Save(path);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(ReadBytes(path).contains(
+      "\r\nMessage=\x81\x60\x81\x7C\x81\x5C\x81\x61\x81\x91\x81\x92\x81\xCA\r\n"));
+  Load(path);
+  EXPECT_EQ(form->Edit2->text(), QStringLiteral("～－―∥￠￡￢"));
+  // Saved again, the code page's own characters give the same bytes.
+  const QByteArray before = ReadBytes(path);
+  Save(path);
+  EXPECT_EQ(ReadBytes(path), before);
+  // The yen sign is still refused, never written as a backslash.
+  form->Edit2->setText(QStringLiteral("¥100"));
+  Save(path);
+  dialogAnswers.clear();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].text.contains(QStringLiteral("U+00A5")));
+  EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST_F(SaveLoadTest, ThePortFieldSavesWhatItShowsOrNothing) {
+  struct Case {
+    const char* what;
+    QString pasted;   // pasted over the whole text; empty: the text is deleted
+    QString typed;    // typed after that
+    QByteArray port;  // the file's Port line; empty: the save is refused
+    int beeps;
+  };
+  const Case cases[] = {
+      {"letters", "abc", "", "Port=6667", 1},
+      {"hexadecimal", "$1A0B", "", "Port=6667", 1},
+      {"blanks and a comma", " 6,697 ", "", "Port=6667", 1},
+      {"leading zeros", "007", "", "Port=7", 0},
+      {"empty", "", "", "", 0},
+      {"0", "", "0", "", 0},
+      {"70000", "", "70000", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form = NewForm();
+    SetWindow(kExample);
+    errors.clear();
+    messages.clear();
+    const QString path = PathOf(QStringLiteral("port.qchannel"));
+    QFile::remove(path);
+    int beeps = 0;
+    const rtl::THookOverride<TMessageBeepHook> counting(SetMessageBeepHook, [&beeps] { ++beeps; });
+    form->DSE1->setFocus();
+    form->DSE1->selectAll();
+    if (c.pasted.isEmpty()) {
+      QTest::keyClick(form->DSE1, Qt::Key_Delete);
+    } else {
+      QGuiApplication::clipboard()->setText(c.pasted);
+      QTest::keyClick(form->DSE1, Qt::Key_V, Qt::ControlModifier);
+    }
+    QTest::keyClicks(form->DSE1, c.typed);
+    EXPECT_EQ(beeps, c.beeps);
+    const QString shown = form->DSE1->text();
+    // As a keyboard shortcut would: the focus stays in the field.
+    if (!c.port.isEmpty()) dialogAnswers.push_back(path);
+    form->Button3->click();
+    if (c.port.isEmpty()) {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(errors[0].text,
+                QStringLiteral("「ポート」には 1 から 65535 までの数を入力してください。"));
+      EXPECT_FALSE(QFile::exists(path));
+      EXPECT_TRUE(form->DSE1->hasFocus());
+      EXPECT_EQ(form->DSE1->text(), shown) << "the field keeps what the user typed";
+    } else {
+      EXPECT_TRUE(errors.empty());
+      EXPECT_TRUE(ReadBytes(path).contains("\r\n" + c.port + "\r\n"))
+          << ReadBytes(path).toStdString();
+    }
+  }
+}
+
+TEST_F(SaveLoadTest, SavingIntoAFileThatIsNotAChannelFileAsksFirst) {
+  struct Case {
+    const char* what;
+    QByteArray file;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"text", "my notes\r\nline two\r\n", true},
+      {"text before the first section", "notes\r\n[Dest]\r\nName=x\r\n", true},
+      {"NUL bytes", QByteArray("[Dest]\r\nName=a\0b\r\n", 17), true},
+      {"text after byte 26", "[Dest]\r\nName=x\r\n\x1Amore", true},
+      {"empty", "", false},
+      {"blank lines only", "\r\n\r\n", false},
+      {"a channel file", kExampleFile, false},
+      {"another INI file", "[Other]\r\nx=1\r\n", false},
+  };
+  for (const Case& c : cases) {
+    for (bool yes : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (yes ? " yes" : " no"));
+      const QString path = PathOf(QStringLiteral("notes.txt"));
+      WriteBytes(path, c.file);
+      form = NewForm();
+      SetWindow(kExample);
+      questions.clear();
+      messages.clear();
+      if (c.asked) questionAnswers.push_back(yes);
+      Save(path);
+      ASSERT_EQ(questions.size(), c.asked ? 1u : 0u);
+      EXPECT_TRUE(errors.empty());
+      if (c.asked) {
+        EXPECT_EQ(questions[0].caption, app::ApplicationTitle());
+        EXPECT_TRUE(questions[0].text.startsWith(
+            QStringLiteral("「notes.txt」はチャンネル設定ファイルではありません。")));
+        EXPECT_TRUE(questions[0].text.contains(QStringLiteral("失われます")));
+      }
+      if (c.asked && !yes) {
+        EXPECT_EQ(ReadBytes(path), c.file) << "left byte for byte";
+        EXPECT_TRUE(messages.empty());
+      } else {
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, QStringLiteral("notes.txtに保存しました。"));
+        Load(path);
+        ExpectWindow(kExample);
+      }
+    }
+  }
+}
+
+TEST_F(SaveLoadTest, LoadingAFileThatIsNotAChannelFileIsRefused) {
+  const QByteArray png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x20\0\0\0\x20\x08\x06", 24);
+  const std::pair<const char*, QByteArray> refused[] = {
+      {"picture.png", png},
+      {"notes.txt", "my notes\r\n"},
+      {"other.ini", "[Other]\r\nName=x\r\n"},
+  };
+  for (const auto& [name, bytes] : refused) {
+    SCOPED_TRACE(name);
+    form = NewForm();
+    SetWindow(kExample);
+    errors.clear();
+    WriteBytes(PathOf(name), bytes);
+    Load(PathOf(name));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(
+        errors[0].text,
+        QString::fromLatin1(name) +
+            QStringLiteral("はチャンネル設定ファイルではありません。読み込みを中止しました。"));
+    ExpectWindow(kExample);
+    EXPECT_EQ(ReadBytes(PathOf(name)), bytes);
+  }
+
+  // An empty file, or one of blank lines, is no file at all: the defaults, as for a missing one.
+  for (const QByteArray& bytes : {QByteArray(), QByteArray("\r\n\r\n")}) {
+    form = NewForm();
+    SetWindow(kExample);
+    errors.clear();
+    WriteBytes(PathOf("empty.qchannel"), bytes);
+    Load(PathOf("empty.qchannel"));
+    EXPECT_TRUE(errors.empty());
+    ExpectWindow({"", "", 6667, false, {}, "", ""});
+  }
 }
 
 // The real dialog, typed into as a user would: once it is open, the name is typed into its name

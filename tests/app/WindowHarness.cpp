@@ -17,6 +17,16 @@ void WindowHarness::SetUp() {
   messageHook.emplace(app::SetMessageHook, [this](const QString& caption, const QString& text) {
     messages.push_back({caption, text});
   });
+  questionHook.emplace(app::SetQuestionHook, [this](const QString& caption, const QString& text) {
+    questions.push_back({caption, text});
+    if (questionAnswers.empty()) {
+      ADD_FAILURE() << "a question came that the test did not expect: " << text.toStdString();
+      return false;
+    }
+    const bool answer = questionAnswers.front();
+    questionAnswers.pop_front();
+    return answer;
+  });
   dialogHook.emplace(TFileDialog::SetHook, [this](TFileDialog&) -> std::optional<QString> {
     if (dialogAnswers.empty()) {
       ADD_FAILURE() << "a file dialog opened that the test did not expect";
@@ -29,6 +39,7 @@ void WindowHarness::SetUp() {
 }
 
 void WindowHarness::TearDown() {
+  questionHook.reset();
   dialogHook.reset();
   messageHook.reset();
   errorBoxHook.reset();

@@ -47,10 +47,14 @@ class WindowHarness : public testing::Test {
   std::vector<ShownBox> messages;
   // Answers for the file dialogs, first to last; nullopt cancels.
   std::deque<std::optional<QString>> dialogAnswers;
+  // The questions asked, and the answers to give them, first to last (true: Yes).
+  std::vector<ShownBox> questions;
+  std::deque<bool> questionAnswers;
 
  private:
   // What a person would answer, captured for the life of the test.
   std::optional<rtl::THookOverride<app::ErrorBoxHook>> errorBoxHook;
   std::optional<rtl::THookOverride<app::MessageHook>> messageHook;
   std::optional<rtl::THookOverride<TFileDialog::Hook>> dialogHook;
+  std::optional<rtl::THookOverride<app::QuestionHook>> questionHook;
 };

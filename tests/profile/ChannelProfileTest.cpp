@@ -168,6 +168,20 @@ TEST(ChannelProfile, ACountAboveTheBoundIsRefusedBeforeAnythingIsTaken) {
   EXPECT_TRUE(Same(profile, Example()));
 }
 
+TEST(ChannelProfile, ADocumentWithoutAnyOfItsSectionsIsNoChannelFile) {
+  for (const std::vector<std::string>& lines :
+       {std::vector<std::string>{"[Other]", "x=1"}, {"[dest2]", "Name=x"}}) {
+    ini::TBigIniFile document("");
+    Fill(document, lines);
+    TChannelProfile profile = Example();
+    EXPECT_THROW(profile.Read(document), profile::EProfileError) << lines[0];
+    EXPECT_TRUE(Same(profile, Example()));
+  }
+  // Any one of the three sections will do.
+  EXPECT_EQ(ReadFrom({"[start]", "Message=m"}).Message, "m");
+  EXPECT_TRUE(Same(ReadFrom({}), TChannelProfile()));
+}
+
 TEST(ChannelProfile, StartIndexIgnoresLetterCase) {
   TChannelProfile profile;
   profile.Channels = {{"#a", true}, {"#Lobby", true}, {"#lobby", false}};
