@@ -6,6 +6,25 @@
 
 namespace rtl {
 
+#ifdef _WIN32
+// A file handle (the system's HANDLE).
+using TFileHandle = void*;
+
+// Windows: every call fails the system's way, by returning an invalid handle or false and
+// leaving its reason in GetLastError(). Paths are UTF-16.
+struct TFileOps {
+  // CreateFileW with the access, share mode, creation disposition and attributes given.
+  TFileHandle (*Open)(const wchar_t* path, unsigned long access, unsigned long share,
+                      unsigned long disposition, unsigned long attributes);
+  bool (*Read)(TFileHandle file, void* data, unsigned long count, unsigned long* done);
+  bool (*Write)(TFileHandle file, const void* data, unsigned long count, unsigned long* done);
+  bool (*Fsync)(TFileHandle file);  // FlushFileBuffers
+  bool (*Close)(TFileHandle file);
+  // Puts the file from in place of the file to: ReplaceFileW where to exists (its attributes
+  // and identity stay), MoveFileExW writing through where it is new.
+  bool (*Rename)(const wchar_t* from, const wchar_t* to);
+};
+#else
 struct TFileOps {
   int (*Open)(const char* path, int flags, unsigned mode);
   std::ptrdiff_t (*Read)(int fd, void* data, std::size_t count);
@@ -15,6 +34,7 @@ struct TFileOps {
   int (*Rename)(const char* from, const char* to);
   int (*Truncate)(int fd, long long length);
 };
+#endif
 
 // The operating system's own calls.
 TFileOps SystemFileOps();

@@ -9,7 +9,8 @@ namespace rtl {
 
 class EInOutError : public std::runtime_error {
  public:
-  // message names the file and the reason; errorCode is the system's (errno on POSIX).
+  // message names the file and the reason; errorCode is the system's (errno on POSIX,
+  // GetLastError() on Windows).
   EInOutError(int errorCode, const std::string& message)
       : std::runtime_error(message), ErrorCode(errorCode) {}
 
@@ -18,6 +19,11 @@ class EInOutError : public std::runtime_error {
                                const std::string& fileName);
   // "<what> <file>: not a regular file" (a device, pipe or socket where a file was expected).
   static EInOutError NotRegularFile(const std::string& action, const std::string& fileName);
+
+  // Builds the error from the system's code for a failed call (errno on POSIX, GetLastError()
+  // on Windows): "<what> <file>: <system reason>".
+  static EInOutError FromSystemError(int errorCode, const std::string& action,
+                                     const std::string& fileName);
 
   int ErrorCode;
 };
@@ -33,5 +39,8 @@ class EOutOfMemory : public std::bad_alloc {
  private:
   std::string message_;
 };
+
+// The system's own words for an error code of FromSystemError, in UTF-8.
+std::string SystemErrorText(int errorCode);
 
 }  // namespace rtl

@@ -1,5 +1,8 @@
 // Loading, writing back and the life of a document bound to a file.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cerrno>
 #include <memory>
@@ -272,6 +275,22 @@ TEST_F(BigIniFile, AnEmptyNameOrAFolderLoadsNothingAndWritesNothing) {
   EXPECT_EQ(file.Sections.Count(), 0);
 }
 
+#ifdef _WIN32
+// A file that another program holds open without letting others read.
+TEST_F(BigIniFile, AFileThatCannotBeReadIsAnError) {
+  WriteBytes(Path(), "[A]\r\n");
+  const HANDLE held = CreateFileW(std::filesystem::path(Path()).c_str(), GENERIC_READ, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  try {
+    TBigIniFile file(Path());
+    ADD_FAILURE() << "read a file held open without share-read";
+  } catch (const rtl::EInOutError& error) {
+    EXPECT_EQ(error.ErrorCode, ERROR_SHARING_VIOLATION);
+  }
+  CloseHandle(held);
+}
+#else
 TEST_F(BigIniFile, AFileThatCannotBeReadIsAnError) {
   WriteBytes(Path(), "[A]\r\n");
   std::filesystem::permissions(dir_.Path(), std::filesystem::perms::all);
@@ -286,6 +305,7 @@ TEST_F(BigIniFile, AFileThatCannotBeReadIsAnError) {
   });
   EXPECT_EQ(result, 0);
 }
+#endif
 
 TEST_F(BigIniFile, ExportAndImportLinesRoundTrip) {
   auto file = Load("[A]\r\nk=1\r\n;c\r\n[Empty]\r\n[B]\r\nj=2\r\n");
@@ -304,10 +324,17 @@ TEST_F(BigIniFile, ExportAndImportLinesRoundTrip) {
 // The calls in force, except that the rename of a write-back fails.
 rtl::TFileOps RefusingRename() {
   rtl::TFileOps ops = rtl::FileOps();
+#ifdef _WIN32
+  ops.Rename = [](const wchar_t*, const wchar_t*) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return false;
+  };
+#else
   ops.Rename = [](const char*, const char*) {
     errno = EIO;
     return -1;
   };
+#endif
   return ops;
 }
 

@@ -1,9 +1,13 @@
 #include "rtl/TextFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
+#include <sys/stat.h>
+#endif
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -21,6 +25,21 @@ namespace {
 using qstest::ReadBytes;
 using qstest::TTempDir;
 using qstest::WriteBytes;
+
+// The system's codes for the failures the tests provoke or inject.
+#ifdef _WIN32
+constexpr int kMissing = ERROR_FILE_NOT_FOUND;
+constexpr int kIo = ERROR_READ_FAULT;
+constexpr int kNoSpace = ERROR_DISK_FULL;
+constexpr int kQuota = ERROR_NOT_ENOUGH_QUOTA;
+constexpr int kOtherDevice = ERROR_NOT_SAME_DEVICE;
+#else
+constexpr int kMissing = ENOENT;
+constexpr int kIo = EIO;
+constexpr int kNoSpace = ENOSPC;
+constexpr int kQuota = EDQUOT;
+constexpr int kOtherDevice = EXDEV;
+#endif
 
 std::vector<std::string> Split(std::string bytes) {
   std::vector<std::string> lines;
@@ -73,6 +92,7 @@ TEST(ReadTextFile, ReadsTheSameBytesWhateverTheBufferSize) {
   }
 }
 
+#ifndef _WIN32  // Windows has no files that report a wrong size, as /proc's do.
 TEST(ReadTextFile, ReadsAFileWhoseSizeIsNotKnownInAdvance) {
   // Files under /proc report a size of 0 and still have content.
   const rtl::TTextBuffer got = rtl::ReadTextFile("/proc/self/status", 16);
@@ -80,21 +100,30 @@ TEST(ReadTextFile, ReadsAFileWhoseSizeIsNotKnownInAdvance) {
   EXPECT_NE(text.find("Name:"), std::string::npos);
   EXPECT_EQ(text.back(), '\n');
 }
+#endif
 
 TEST(ReadTextFile, NamesTheFileAndTheReasonWhenItCannotOpenOrRead) {
   TTempDir dir;
-  EXPECT_IO_ERROR(rtl::ReadTextFile(dir.File("missing.ini"), 0), ENOENT, dir.File("missing.ini"));
+  EXPECT_IO_ERROR(rtl::ReadTextFile(dir.File("missing.ini"), 0), kMissing, dir.File("missing.ini"));
 
   const std::string path = dir.Put("f.ini", std::string(10000, 'x'));
   rtl::TFileOps ops = rtl::FileOps();
+#ifdef _WIN32
+  ops.Read = [](rtl::TFileHandle, void*, unsigned long, unsigned long*) {
+    SetLastError(kIo);
+    return false;
+  };
+#else
   ops.Read = [](int, void*, std::size_t) -> std::ptrdiff_t {
-    errno = EIO;
+    errno = kIo;
     return -1;
   };
+#endif
   rtl::TFileOpsOverride failingRead(ops);
-  EXPECT_IO_ERROR(rtl::ReadTextFile(path, 0), EIO, path);
+  EXPECT_IO_ERROR(rtl::ReadTextFile(path, 0), kIo, path);
 }
 
+#ifndef _WIN32  // The Windows counterparts are in TextFileWinTest.cpp.
 TEST(ReadTextFile, AFolderIsRefusedAndAPipeDoesNotStall) {
   TTempDir dir;
   EXPECT_IO_ERROR(rtl::ReadTextFile(dir.Folder("folder.ini"), 0), EISDIR, dir.File("folder.ini"));
@@ -103,12 +132,16 @@ TEST(ReadTextFile, AFolderIsRefusedAndAPipeDoesNotStall) {
   EXPECT_EQ(rtl::ReadTextFile(dir.File("pipe.ini"), 0).Size, 0u);
 }
 
+#endif
+
 void WriteWhole(const std::string& path, std::string_view bytes, int bufferSize = 16) {
   rtl::TTextFileWriter out(path, bufferSize);
   out.Write(bytes);
   out.Commit();
 }
 
+#ifndef _WIN32  // Permission bits, owners and symbolic links; the Windows counterparts (the
+                // read-only and other attributes) are in TextFileWinTest.cpp.
 mode_t Mode(const std::string& path) {
   struct stat info {};
   ::stat(path.c_str(), &info);
@@ -153,6 +186,8 @@ TEST(TextFileWriter, ReplacesAFileKeepingItsPermissionBits) {
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"f.ini"});
 }
 
+#endif
+
 TEST(TextFileWriter, ReplacesAFileWhoseNameIsAsLongAsAllowed) {
   TTempDir dir;
   const std::string path = dir.File(std::string(255, 'n'));
@@ -162,6 +197,7 @@ TEST(TextFileWriter, ReplacesAFileWhoseNameIsAsLongAsAllowed) {
   EXPECT_EQ(dir.Entries().size(), 1u);
 }
 
+#ifndef _WIN32  // Symbolic links and permission bits, as above.
 TEST(TextFileWriter, FollowsSymbolicLinksAndKeepsThem) {
   TTempDir dir;
   std::filesystem::create_directory(dir.Path() / "real");
@@ -216,6 +252,8 @@ TEST(TextFileWriter, RefusesAFileTheUserCannotWriteAndFallsBackWhereTheFolderRef
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"readonly.ini", "writable.ini"}));
 }
 
+#endif
+
 enum TCall { Open, Write, Fsync, Close, Rename };
 
 // The calls in force, except that one call fails with a given error.
@@ -223,6 +261,43 @@ rtl::TFileOps Failing(TCall call, int error) {
   static int injected;
   injected = error;
   rtl::TFileOps ops = rtl::FileOps();
+#ifdef _WIN32
+  switch (call) {
+    case Open:
+      ops.Open = [](const wchar_t*, unsigned long, unsigned long, unsigned long,
+                    unsigned long) -> rtl::TFileHandle {
+        SetLastError(injected);
+        return INVALID_HANDLE_VALUE;
+      };
+      break;
+    case Write:
+      ops.Write = [](rtl::TFileHandle, const void*, unsigned long, unsigned long*) {
+        SetLastError(injected);
+        return false;
+      };
+      break;
+    case Fsync:
+      ops.Fsync = [](rtl::TFileHandle) {
+        SetLastError(injected);
+        return false;
+      };
+      break;
+    case Close:
+      // The handle is closed all the same.
+      ops.Close = [](rtl::TFileHandle file) {
+        CloseHandle(file);
+        SetLastError(injected);
+        return false;
+      };
+      break;
+    case Rename:
+      ops.Rename = [](const wchar_t*, const wchar_t*) {
+        SetLastError(injected);
+        return false;
+      };
+      break;
+  }
+#else
   switch (call) {
     case Open:
       ops.Open = [](const char*, int, unsigned) { return errno = injected, -1; };
@@ -246,6 +321,7 @@ rtl::TFileOps Failing(TCall call, int error) {
       ops.Rename = [](const char*, const char*) { return errno = injected, -1; };
       break;
   }
+#endif
   return ops;
 }
 
@@ -256,11 +332,11 @@ TEST(TextFileWriter, AFailedStepLeavesTheTargetAsItWasAndNoTemporaryFile) {
     int error;
   };
   const TCase cases[] = {
-      {"creating the new file", Open, ENOSPC},
-      {"writing", Write, ENOSPC},
-      {"syncing", Fsync, EIO},
-      {"closing", Close, EDQUOT},
-      {"renaming", Rename, EXDEV},
+      {"creating the new file", Open, kNoSpace},
+      {"writing", Write, kNoSpace},
+      {"syncing", Fsync, kIo},
+      {"closing", Close, kQuota},
+      {"renaming", Rename, kOtherDevice},
   };
   for (const auto& c : cases) {
     TTempDir dir;
@@ -275,6 +351,7 @@ TEST(TextFileWriter, AFailedStepLeavesTheTargetAsItWasAndNoTemporaryFile) {
   }
 }
 
+#ifndef _WIN32  // A file size limit for the process exists only on POSIX.
 TEST(TextFileWriter, AFullFileSystemLeavesTheTargetAsItWas) {
   TTempDir dir;
   const std::string path = dir.File("target.ini");
@@ -292,6 +369,7 @@ TEST(TextFileWriter, AFullFileSystemLeavesTheTargetAsItWas) {
   EXPECT_EQ(ReadBytes(path), "small");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"target.ini"});
 }
+#endif
 
 TEST(TextFileWriter, AWriterDroppedBeforeCommitLeavesNothingBehind) {
   TTempDir dir;

@@ -1,6 +1,5 @@
 #include "tests/support/IoErrorCheck.h"
 
-#include <cstring>
 #include <exception>
 
 #include "rtl/IoError.h"
@@ -10,7 +9,7 @@ namespace qstest {
 ::testing::AssertionResult ThrowsIoError(const std::function<void()>& statement,
                                          const char* statementText, int errorCode,
                                          const std::string& path) {
-  const std::string reason = std::strerror(errorCode);
+  const std::string reason = rtl::SystemErrorText(errorCode);
   try {
     statement();
   } catch (const rtl::EInOutError& error) {
@@ -20,7 +19,7 @@ namespace qstest {
       return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << statementText << "\n  threw an I/O error with code " << error.ErrorCode << " ("
-           << std::strerror(error.ErrorCode) << ") and the message \"" << message
+           << rtl::SystemErrorText(error.ErrorCode) << ") and the message \"" << message
            << "\"\n  expected code " << errorCode << " (" << reason << ") and a message naming "
            << path;
   } catch (const std::exception& error) {

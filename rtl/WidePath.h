@@ -1,0 +1,16 @@
+// Windows: our paths are UTF-8 strings; the system's calls take UTF-16.
+#pragma once
+
+#ifdef _WIN32
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rtl {
+
+// The path for a system call, or nullopt when path is not valid UTF-8. An absolute path too long
+// for the classic limit of 260 characters gets the "\\?\" form, which lifts the limit.
+std::optional<std::wstring> WidePath(std::string_view path);
+
+}  // namespace rtl
+#endif
