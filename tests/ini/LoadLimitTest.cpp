@@ -47,8 +47,17 @@ TEST(LoadLimit, RunningOutOfMemoryNamesTheFile) {
   qstest::TTempDir dir;
   const std::string path = dir.Put("f.ini", "[A]\r\nk=1\r\n");
   rtl::TFileOps ops = rtl::FileOps();
+#ifdef _WIN32
+  ops.Read = [](rtl::TFileHandle, void*, unsigned long, unsigned long*) -> bool {
+    throw std::bad_alloc();
+  };
+  ops.Write = [](rtl::TFileHandle, const void*, unsigned long, unsigned long*) -> bool {
+    throw std::bad_alloc();
+  };
+#else
   ops.Read = [](int, void*, std::size_t) -> std::ptrdiff_t { throw std::bad_alloc(); };
   ops.Write = [](int, const void*, std::size_t) -> std::ptrdiff_t { throw std::bad_alloc(); };
+#endif
   rtl::TFileOpsOverride starving(ops);
   try {
     ini::TBigIniFile file(path);
