@@ -4,7 +4,10 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <stdexcept>
+
 #include "Components/ansitext/AnsiText.h"
+#include "app/ChannelExtras.h"
 #include "app/FProfile.h"
 #include "app/Lists.h"
 
@@ -48,6 +51,10 @@ void TProfileForm::Button1Click(QObject* Sender) {
   // Every channel name carries one of IRC's channel-type prefixes; nothing is trimmed.
   const bool hasPrefix = QStringLiteral("!#&+").contains(text.front());
   const QString name = hasPrefix ? text : QLatin1Char('#') + text;
+  // A name IRC cannot carry would be saved into a file the client can never use; the typed
+  // text stays for correcting.
+  if (const QString refusal = app::RefusalText(name); !refusal.isEmpty())
+    throw std::runtime_error(refusal.toStdString());
 
   // A name already in the list (apart from letter case) is not added again, and the marks the
   // user has set stay as they are.
@@ -100,4 +107,5 @@ void TProfileForm::RefreshStartList() {
 void TProfileForm::Edit1Change(QObject* /*Sender*/) {
   // Blanks count as a name.
   Button3->setEnabled(!Edit1->text().isEmpty() && CheckListBox1->count() > 0);
+  HintSaveButton();
 }

@@ -134,6 +134,8 @@ TProfileForm::TProfileForm(QWidget* parent) : QWidget(parent) {
   CreateControls();
   SetTabOrder();
   BindEvents();
+  // The channel list takes drops of its own entries; a file dropped on it is still the window's.
+  SetUpExtras();
   AcceptFileDrops();
   app::Guarded(this, [this] { FormCreate(this); });
 }

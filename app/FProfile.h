@@ -8,6 +8,11 @@
 #include "profile/ChannelProfile.h"
 #include "rtl/StringList.h"
 
+namespace irc {
+enum class TEncoding;
+}
+
+class QAction;
 class QComboBox;
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -105,6 +110,16 @@ class TProfileForm : public QWidget {
   void LoadServerCatalogue();
   std::string ServersFolder() const;
   void PointToUserCatalogue(bool empty);
+
+  // Reordering, keys, hints and marks beyond the buttons.
+  void SetUpExtras();
+  // Moves the selected channel by delta places, keeping its mark, check mark and selection.
+  void MoveSelectedChannel(int delta);
+  irc::TEncoding ChosenEncoding() const;
+  void MarkChannels(int first, int last);
+  void MarkStartMessage();
+  void HintSaveButton();
+  QAction* FMessageMark = nullptr;
 
   friend struct ProfileFormAccess;
 };

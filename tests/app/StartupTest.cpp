@@ -232,7 +232,9 @@ TEST_F(DropTest, OneDroppedFileIsLoadedWhereverItLands) {
   using Target = QWidget* (*)(TProfileForm&);
   const Target targets[] = {[](TProfileForm& f) -> QWidget* { return f.Label4; },
                             [](TProfileForm& f) -> QWidget* { return f.Edit2; },
-                            [](TProfileForm& f) -> QWidget* { return f.ComboBox2->lineEdit(); }};
+                            [](TProfileForm& f) -> QWidget* { return f.ComboBox2->lineEdit(); },
+                            // The channel list takes drops of its own entries only.
+                            [](TProfileForm& f) -> QWidget* { return f.CheckListBox1; }};
   for (const Target target : targets) {
     form = NewForm();
     QWidget* over = target(*form);

@@ -7,12 +7,18 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "app/Dialogs.h"
 #include "app/ErrorBox.h"
 #include "app/FProfile.h"
 #include "rtl/HookOverride.h"
+
+// Failures show texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 class QPushButton;
 class QWidget;
