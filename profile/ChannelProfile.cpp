@@ -87,7 +87,15 @@ bool FindControl(std::string_view bytes, TField field, std::string_view channel,
                    c == '\r' || c == '\n' ? TProblem::LineBreak : TProblem::ControlChar,
                    static_cast<char32_t>(static_cast<unsigned char>(c)),
                    {}};
-  if (field == TField::Channel) problem.Channel = Utf8(rtl::DecodeCp932Lossless(channel));
+  if (field == TField::Channel) {
+    // The name as a message can show it: the bytes that are the problem as their pictures.
+    std::u16string name = rtl::DecodeCp932Lossless(channel);
+    for (char16_t& unit : name) {
+      if (unit == u'\r' || unit == u'\n' || unit == 0x1A || unit == 0)
+        unit = static_cast<char16_t>(0x2400 + unit);
+    }
+    problem.Channel = Utf8(name);
+  }
   problems.push_back(std::move(problem));
   return true;
 }

@@ -213,7 +213,7 @@ TEST(ChannelProfile, TextThatWouldNotReadBackIsRefusedBeforeTheFirstWrite) {
       {"LF in the server", [](TChannelProfile& p) { p.Server = "a\nb"; }, TField::Server,
        TProblem::LineBreak, "サーバー"},
       {"CR in a channel", [](TChannelProfile& p) { p.Channels[1].Name = "#x\ry"; }, TField::Channel,
-       TProblem::LineBreak, "入るチャンネル「#x"},
+       TProblem::LineBreak, "入るチャンネル「#x␍y」"},
       {"byte 26 in the start channel", [](TChannelProfile& p) { p.StartChannel = "#\x1A"; },
        TField::StartChannel, TProblem::ControlChar, "U+001A"},
       {"NUL in the message", [](TChannelProfile& p) { p.Message = std::string("a\0b", 3); },
@@ -258,10 +258,10 @@ TEST(ChannelProfile, EveryProblemIsReportedAtOnce) {
   profile.Message = "\n\n\n";
   const std::vector<TProblem> problems = profile.Problems();
   ASSERT_EQ(problems.size(), 5u) << "one per field and channel";
-  EXPECT_EQ(problems[2].Channel, "#1\n");
-  EXPECT_EQ(problems[3].Channel, "#2\n");
+  EXPECT_EQ(problems[2].Channel, "#1␊") << "shown as the picture of its line feed";
+  EXPECT_EQ(problems[3].Channel, "#2␊");
   const std::string text = profile::Describe(problems);
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4 + 2) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text;
 }
 
 TEST(TextEncoder, FindsEveryCharacterTheCodePageCannotHold) {
