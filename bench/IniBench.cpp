@@ -11,8 +11,11 @@
 #include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -33,6 +36,33 @@ double Ms(Clock::duration d) {
 std::size_t HeapInUse() {
   const struct mallinfo2 info = ::mallinfo2();
   return info.uordblks + info.hblkhd;
+}
+
+// Resident memory in bytes: "VmRSS" now or "VmHWM", the peak since the last ResetPeak.
+std::size_t Resident(const char* field) {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  char line[256];
+  std::size_t kb = 0;
+  while (status && std::fgets(line, sizeof line, status))
+    if (std::strncmp(line, field, std::strlen(field)) == 0)
+      kb = std::strtoull(line + std::strlen(field) + 1, nullptr, 10);
+  if (status) std::fclose(status);
+  return kb * 1024;
+}
+
+// Starts a new peak of resident memory; the memory resident now.
+std::size_t ResetPeak() {
+  if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", refs);
+    std::fclose(refs);
+  }
+  return Resident("VmRSS");
+}
+
+// How far resident memory rose above before since ResetPeak.
+std::size_t PeakSince(std::size_t before) {
+  const std::size_t peak = Resident("VmHWM");
+  return peak > before ? peak - before : 0;
 }
 
 std::string BenchFolder() {
@@ -235,9 +265,12 @@ BENCHMARK(BM_LoadAndReadChannels)
 
 // Hostile files: the load must stay near the floor in time and near the file's size in memory.
 void BM_HostileLoad(benchmark::State& state) {
-  static const char* const kNames[] = {"one 100 MB line", "ten million empty lines",
-                                       "20 MB of byte 26", "20000 duplicate sections",
-                                       "a lead byte before every line end"};
+  static const char* const kNames[] = {"one 100 MB line",
+                                       "ten million empty lines",
+                                       "20 MB of byte 26",
+                                       "20000 duplicate sections",
+                                       "a lead byte before every line end",
+                                       "five million small sections"};
   const auto which = static_cast<std::size_t>(state.range(0));
   const std::string path = BenchFolder() + "/hostile" + std::to_string(which) + ".ini";
   if (!std::filesystem::exists(path)) {
@@ -255,8 +288,12 @@ void BM_HostileLoad(benchmark::State& state) {
       case 3:
         for (int i = 0; i < 20000; ++i) bytes += "[S]\r\nk=" + std::to_string(i) + "\r\n";
         break;
-      default:
+      case 4:
         for (int i = 0; i < 1000000; ++i) bytes += "[\x83]\r\n\x83=\x83\r\n";
+        break;
+      default:
+        bytes.reserve(90u << 20);
+        for (int i = 0; i < 5000000; ++i) bytes += "[s" + std::to_string(i) + "]\r\nk=v\r\n";
         break;
     }
     WriteFile(path, bytes);
@@ -283,12 +320,187 @@ void BM_HostileLoad(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
   }
   Report(state, floorMs, engineMs, heap, FileSize(path));
+  state.counters["heap_per_file_byte"] =
+      static_cast<double>(heap) / static_cast<double>(FileSize(path));
 }
 BENCHMARK(BM_HostileLoad)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
-    ->DenseRange(0, 4);
+    ->DenseRange(0, 5);
+
+// The first look-up of a 100 MB key, against an ASCII key of the same length: its time and the
+// heap it takes beyond the loaded document.
+void BM_LongKeyLookUp(benchmark::State& state) {
+  const bool ascii = state.range(0) == 0;
+  const std::string path = BenchFolder() + (ascii ? "/long-ascii.ini" : "/long-sjis.ini");
+  // "あ" is 82 A0; the ASCII key has as many bytes.
+  static std::string keys[2];
+  std::string& key = keys[ascii ? 0 : 1];
+  if (key.empty()) {
+    key = ascii ? std::string(100u << 20, 'a') : std::string();
+    if (!ascii) {
+      key.reserve(100u << 20);
+      while (key.size() < (100u << 20)) key += "\x82\xA0";
+    }
+    WriteFile(path, "[S]\r\nk=1\r\n" + key + "=v\r\n");
+  }
+  state.SetLabel(ascii ? "ASCII key" : "key of Japanese characters");
+  double ms = 0;
+  std::size_t heap = 0;
+  for (auto _ : state) {
+    ini::TBigIniFile file(path);
+    const std::size_t before = ResetPeak();
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(file.ReadString("S", key, ""));
+    const auto t1 = Clock::now();
+    heap = std::max(heap, PeakSince(before));
+    ms += Ms(t1 - t0);
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["lookup_ms"] = ms / n;
+  state.counters["lookup_heap_MB"] = static_cast<double>(heap) / 1e6;
+  static double asciiMs = 0, asciiHeap = 0;
+  if (ascii) {
+    asciiMs = ms / n;
+    asciiHeap = static_cast<double>(heap);
+  } else if (asciiMs > 0) {
+    state.counters["time_to_ascii"] = ms / n / asciiMs;
+    state.counters["heap_to_ascii"] = static_cast<double>(heap) / std::max(asciiHeap, 1e6);
+  }
+}
+BENCHMARK(BM_LongKeyLookUp)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Arg(0)
+    ->Arg(1);
+
+// Keys that all fall on one slot of the key index as it was before the index was seeded: each
+// key is 16 ASCII bytes, and the old hash of such a key ends in Mix(Mix(Mix(c ^ w1) ^ w2)), with
+// Mix(h) = y ^ (y >> 33), y = h * kMul. Mix can be undone, so for a wanted final state the second
+// word follows from the first; the first words are tried until the second is made of the bytes
+// 60..7F only (lower-case letters and `{|}~ DEL, which no folding changes).
+namespace oldhash {
+
+constexpr std::uint64_t kMul = 0xFF51AFD7ED558CCDull;
+
+std::uint64_t Mix(std::uint64_t h) {
+  h *= kMul;
+  return h ^ (h >> 33);
+}
+
+std::uint64_t Unmix(std::uint64_t h) {
+  std::uint64_t inverse = kMul;  // Newton's iteration for the inverse modulo 2^64
+  for (int i = 0; i < 6; ++i) inverse *= 2 - kMul * inverse;
+  return (h ^ (h >> 33)) * inverse;
+}
+
+std::uint64_t Word(std::string_view eight) {
+  std::uint64_t word = 0;
+  for (const char c : eight) word = word << 8 | static_cast<unsigned char>(c);
+  return word;
+}
+
+// The slot of a 16-byte ASCII key of lower-case bytes in a table of 2^18 slots.
+std::uint32_t Slot(std::string_view key) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ 16;
+  h = Mix(h ^ Word(key.substr(0, 8)));
+  h = Mix(h ^ Word(key.substr(8, 8)));
+  h = Mix(h);
+  return static_cast<std::uint32_t>(h ^ (h >> 32)) & 0x3FFFF;
+}
+
+std::vector<std::string> CollidingKeys(std::size_t count) {
+  constexpr std::uint64_t kHigh = 0xE0E0E0E0E0E0E0E0ull;
+  constexpr std::uint64_t kWanted = 0x6060606060606060ull;
+  // Second-stage states K = h1 ^ w2 whose final slot is 0, by the high bits of their bytes.
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> states;
+  std::uint64_t random = 0x243F6A8885A308D3ull;
+  for (int i = 0; i < (1 << 21); ++i) {
+    random = random * 6364136223846793005ull + 1442695040888963407ull;
+    std::uint64_t final = random;
+    final = (final & ~0x3FFFFull) | ((final >> 32) & 0x3FFFF);
+    const std::uint64_t k = Unmix(Unmix(final));
+    const std::uint64_t high = k & kHigh;
+    std::uint32_t pattern = 0;
+    for (int b = 0; b < 8; ++b) pattern = pattern << 3 | ((high >> (8 * b + 5)) & 7);
+    states.emplace_back(pattern, k);
+  }
+  std::sort(states.begin(), states.end());
+  std::vector<std::string> keys;
+  std::string first = "k0000000";
+  for (std::uint64_t n = 0; keys.size() < count; ++n) {
+    std::uint64_t rest = n;
+    for (int i = 7; i >= 1; --i, rest /= 26)
+      first[static_cast<std::size_t>(i)] = char('a' + rest % 26);
+    const std::uint64_t h1 = Mix((0x9E3779B97F4A7C15ull ^ 16) ^ Word(first));
+    const std::uint64_t high = (h1 & kHigh) ^ kWanted;
+    std::uint32_t pattern = 0;
+    for (int b = 0; b < 8; ++b) pattern = pattern << 3 | ((high >> (8 * b + 5)) & 7);
+    const auto it =
+        std::lower_bound(states.begin(), states.end(), std::make_pair(pattern, std::uint64_t{0}));
+    if (it == states.end() || it->first != pattern) continue;
+    const std::uint64_t w2 = h1 ^ it->second;
+    std::string key = first;
+    for (int b = 7; b >= 0; --b) key += static_cast<char>((w2 >> (8 * b)) & 0xFF);
+    if (Slot(key) != 0) std::abort();
+    keys.push_back(std::move(key));
+  }
+  return keys;
+}
+
+}  // namespace oldhash
+
+// A section of 200,000 keys, read back one by one as the window reads its channels: keys that
+// all shared one slot of the unseeded index against ordinary keys of the same shape.
+void BM_CollidingKeys(benchmark::State& state) {
+  constexpr std::size_t kCount = 200000;
+  const bool colliding = state.range(0) == 1;
+  const std::string path =
+      BenchFolder() + (colliding ? "/colliding-keys.ini" : "/ordinary-keys.ini");
+  static std::vector<std::string> keys[2];
+  std::vector<std::string>& mine = keys[colliding ? 1 : 0];
+  if (mine.empty()) {
+    if (colliding) {
+      mine = oldhash::CollidingKeys(kCount);
+    } else {
+      for (std::size_t i = 0; i < kCount; ++i) {
+        char key[17];
+        std::snprintf(key, sizeof key, "k%07zu`abcdefg", i);
+        mine.emplace_back(key);
+      }
+    }
+    std::string bytes = "[S]\r\n";
+    for (const std::string& key : mine) bytes += key + "=1\r\n";
+    WriteFile(path, bytes);
+  }
+  state.SetLabel(colliding ? "colliding keys" : "ordinary keys");
+  double engineMs = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    {
+      ini::TBigIniFile file(path);
+      for (const std::string& key : mine) benchmark::DoNotOptimize(file.ReadString("S", key, ""));
+    }
+    const auto t1 = Clock::now();
+    engineMs += Ms(t1 - t0);
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  state.counters["engine_ms"] = engineMs / static_cast<double>(state.iterations());
+  static double ordinaryMs = 0;
+  if (!colliding) ordinaryMs = engineMs / static_cast<double>(state.iterations());
+  if (colliding && ordinaryMs > 0)
+    state.counters["ratio_to_ordinary"] =
+        engineMs / static_cast<double>(state.iterations()) / ordinaryMs;
+}
+BENCHMARK(BM_CollidingKeys)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Arg(0)
+    ->Arg(1);
 
 }  // namespace
 

@@ -22,6 +22,9 @@ bool SameKey(std::string_view a, std::string_view b) {
       }
     }
     if (i == a.size()) return true;
+    // The rest starts on a character boundary in both: the same bytes are the same characters,
+    // found without decoding what may be a very long name.
+    if (std::memcmp(a.data() + i, b.data() + i, a.size() - i) == 0) return true;
   }
   return rtl::SameName(a, b);
 }

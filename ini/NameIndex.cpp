@@ -1,6 +1,8 @@
 #include "ini/NameIndex.h"
 
 #include <algorithm>
+#include <random>
+#include <string>
 
 #include "ini/KeyText.h"
 #include "rtl/Cp932.h"
@@ -9,41 +11,110 @@ namespace ini {
 
 namespace {
 
-std::uint64_t Mix(std::uint64_t h) {
-  h *= 0xFF51AFD7ED558CCDull;
-  return h ^ (h >> 33);
-}
+// SipHash-1-3 under a key drawn once per process. A file cannot be made to send its names to
+// one slot of the table without knowing the key, so no file makes a load quadratic.
+class TSipHash {
+ public:
+  TSipHash() {
+    const TKey& key = ProcessKey();
+    v0_ = key.k0 ^ 0x736F6D6570736575ull;
+    v1_ = key.k1 ^ 0x646F72616E646F6Dull;
+    v2_ = key.k0 ^ 0x6C7967656E657261ull;
+    v3_ = key.k1 ^ 0x7465646279746573ull;
+  }
+  void Word(std::uint64_t m) {
+    v3_ ^= m;
+    Round();
+    v0_ ^= m;
+  }
+  // tail: the last 0 to 7 bytes; length: of everything hashed.
+  std::uint32_t Finish(std::uint64_t tail, std::size_t length) {
+    Word(tail | static_cast<std::uint64_t>(length & 0xFF) << 56);
+    v2_ ^= 0xFF;
+    Round();
+    Round();
+    Round();
+    const std::uint64_t h = v0_ ^ v1_ ^ v2_ ^ v3_;
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+  }
 
-// Hashes bytes eight at a time, ASCII letters folded to lower case; false when a byte of 80 or
-// more shows that the bytes are no pure ASCII name.
-bool HashAscii(std::string_view bytes, std::uint32_t& hash) {
-  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ bytes.size();
+ private:
+  struct TKey {
+    std::uint64_t k0, k1;
+  };
+  static const TKey& ProcessKey() {
+    static const TKey key = [] {
+      std::random_device device;
+      const auto draw = [&] {
+        return static_cast<std::uint64_t>(device()) << 32 ^ static_cast<std::uint64_t>(device());
+      };
+      return TKey{draw(), draw()};
+    }();
+    return key;
+  }
+  static std::uint64_t Rotl(std::uint64_t x, int b) { return x << b | x >> (64 - b); }
+  void Round() {
+    v0_ += v1_;
+    v1_ = Rotl(v1_, 13) ^ v0_;
+    v0_ = Rotl(v0_, 32);
+    v2_ += v3_;
+    v3_ = Rotl(v3_, 16) ^ v2_;
+    v0_ += v3_;
+    v3_ = Rotl(v3_, 21) ^ v0_;
+    v2_ += v1_;
+    v1_ = Rotl(v1_, 17) ^ v2_;
+    v2_ = Rotl(v2_, 32);
+  }
+  std::uint64_t v0_, v1_, v2_, v3_;
+};
+
+// Hashes bytes eight at a time, ASCII letters folded to lower case when fold is set; false when a
+// byte of 80 or more shows that the bytes are no pure ASCII name (only while folding).
+bool HashBytes(std::string_view bytes, bool fold, std::uint32_t& hash) {
+  TSipHash sip;
   std::uint64_t word = 0;
   int filled = 0;
   for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 0x80) return false;
-    word = word << 8 | (static_cast<unsigned>(b - 'A') < 26u ? b | 0x20u : b);
+    auto b = static_cast<unsigned char>(c);
+    if (fold) {
+      if (b >= 0x80) return false;
+      if (static_cast<unsigned>(b - 'A') < 26u) b |= 0x20u;
+    }
+    word |= static_cast<std::uint64_t>(b) << (8 * filled);
     if (++filled == 8) {
-      h = Mix(h ^ word);
+      sip.Word(word);
       word = 0;
       filled = 0;
     }
   }
-  h = Mix(h ^ word);
-  hash = static_cast<std::uint32_t>(h ^ (h >> 32));
+  hash = sip.Finish(word, bytes.size());
   return true;
 }
 
+// How much of a name that is not pure ASCII the hash looks at: names that agree on so many
+// characters are told apart by the comparison, which a look-up makes anyway. So a name of
+// 100 MB costs no key of 300 MB.
+constexpr std::size_t kHashedPrefix = 64;
+
 // The same hash for equal names. A name with a byte of 80 or more never equals a pure ASCII
 // name, so the two kinds may hash differently: ASCII names by their lower-case bytes, without
-// building their key; all others by NameKey.
+// building their key; all others by the key of their first characters.
 std::uint32_t NameHash(std::string_view name) {
   std::uint32_t hash = 0;
-  if (HashAscii(name, hash)) return hash;
-  std::uint64_t h = 0x9E3779B97F4A7C15ull;
-  for (const char c : rtl::NameKey(name)) h = Mix(h ^ static_cast<unsigned char>(c));
-  return static_cast<std::uint32_t>(h ^ (h >> 32));
+  if (HashBytes(name, true, hash)) return hash;
+  if (name.size() <= kHashedPrefix) {
+    HashBytes(rtl::NameKey(name), false, hash);
+    return hash;
+  }
+  // The last character of a cut prefix may be half of a pair, which decodes differently from
+  // the whole pair (and differently for the two codes of one character), so it is dropped. The
+  // characters before it decode as in the whole name: a character depends on its own two bytes
+  // at most. Equal names have their characters at the same positions, so they keep the same.
+  std::string key = rtl::NameKey(name.substr(0, kHashedPrefix));
+  while (!key.empty() && (static_cast<unsigned char>(key.back()) & 0xC0) == 0x80) key.pop_back();
+  if (!key.empty()) key.pop_back();
+  HashBytes(key, false, hash);
+  return hash;
 }
 
 }  // namespace

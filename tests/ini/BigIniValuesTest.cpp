@@ -366,4 +366,33 @@ TEST(BigIniValues, ManyKeysInOneSectionAreFoundFirstWins) {
   EXPECT_EQ(file->Sections.LinesAt(0).Count(), 6001);
 }
 
+TEST(BigIniValues, LongNamesAreFoundWhereverTheirSpellingsDiffer) {
+  // Two spellings of one name that differ in one character: the two codes of Roman numeral one,
+  // or a Greek capital and small alpha. Shifted by a half-width kana, that character lies before,
+  // across and after the part of a long name that the look-up index hashes.
+  struct TSpelling {
+    const char* name;
+    std::string first, second;
+  };
+  const TSpelling spellings[] = {
+      {"two codes of one character", "\x87\x54", "\xFA\x4A"},
+      {"letter case", "\x83\x9F", "\x83\xBF"},
+  };
+  for (const auto& spelling : spellings) {
+    for (int shift = 0; shift < 70; ++shift) {
+      std::string before;
+      for (int i = 0; i < shift; ++i) before += i % 2 ? "\x82\xA0" : "\xB1";
+      const std::string tail(100, '\xB2');
+      const std::string written = before + spelling.first + tail;
+      const std::string read = before + spelling.second + tail;
+      auto file = Doc({"[S]", "other=0"});
+      file->WriteString("S", written, "v");
+      file->WriteString("S", written + "x", "w");
+      ASSERT_EQ(file->ReadString("S", read, "missing"), "v") << spelling.name << " " << shift;
+      ASSERT_EQ(file->ReadString("S", read + "x", "missing"), "w") << spelling.name << " " << shift;
+      ASSERT_EQ(file->ReadString("S", read + "y", "missing"), "missing") << spelling.name;
+    }
+  }
+}
+
 }  // namespace
