@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/Scratch.h"
 #include "ini/BigIni.h"
 #include "rtl/Cp932.h"
 #include "tests/support/Dump.h"
@@ -29,23 +30,6 @@ using TDocument = std::vector<std::string>;
 TDocument Dump(const ini::TBigIniFile& file) {
   return qstest::Dump(file, qstest::TDumpSections::Written);
 }
-
-// Removes the scratch files when a run ends. A run that fails a check aborts and leaves them for
-// a look.
-class TScratchCleanup {
- public:
-  TScratchCleanup(const std::string& a, const std::string& b) : a_(a), b_(b) {}
-  ~TScratchCleanup() {
-    ::unlink(a_.c_str());
-    ::unlink(b_.c_str());
-  }
-  TScratchCleanup(const TScratchCleanup&) = delete;
-  TScratchCleanup& operator=(const TScratchCleanup&) = delete;
-
- private:
-  const std::string& a_;
-  const std::string& b_;
-};
 
 void Check(bool condition, const char* what) {
   if (condition) return;
@@ -100,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   static const std::string input = ScratchName("in.ini");
   static const std::string output = ScratchName("out.ini");
-  TScratchCleanup cleanup(input, output);
+  fuzzing::TScratchCleanup cleanup{&input, &output};
   WriteFile(input, bytes);
 
   TDocument first;

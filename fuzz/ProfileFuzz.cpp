@@ -4,7 +4,8 @@
 // leaves the document as it was.
 //
 // Build with the "fuzz" preset and run, for example:
-//   build/fuzz/fuzz/profile_fuzz -max_len=65536 -max_total_time=600 <scratch corpus> fuzz/corpus/ini
+//   build/fuzz/fuzz/profile_fuzz -max_len=65536 -max_total_time=600 <scratch corpus>
+//   fuzz/corpus/ini
 // The tests replay fuzz/corpus/ini through this entry point (fuzz/Replay.cpp).
 #include <unistd.h>
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/Scratch.h"
 #include "ini/BigIni.h"
 #include "profile/ChannelProfile.h"
 
@@ -60,6 +62,7 @@ void WriteFile(const std::string& path, std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string input = ScratchName("in.qchannel");
   static const std::string output = ScratchName("out.qchannel");
+  fuzzing::TScratchCleanup cleanup{&input, &output};
   WriteFile(input, std::string_view(reinterpret_cast<const char*>(data), size));
 
   ini::TBigIniFile file(input);

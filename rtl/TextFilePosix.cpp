@@ -314,7 +314,9 @@ void TPosixTarget::Commit() {
 }
 
 void TPosixTarget::CommitInPlace() {
-  // Cut only now, so that a failure before this point never left less than there was.
+  // Cut only now, so that a failure before this point never left less than there was. The cut
+  // changes the file even where nothing was written.
+  touched_ = true;
   if (written_ < original_.size() && FileOps().Truncate(fd_, static_cast<long long>(written_)) != 0)
     Fail(errno, "Cannot write");
   if (FileOps().Fsync(fd_) != 0) Fail(errno, "Cannot write");

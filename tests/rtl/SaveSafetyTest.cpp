@@ -223,6 +223,7 @@ TEST(TextFileWriter, AFailedRewriteInPlacePutsTheOriginalBack) {
       {"the cut to a shorter length fails", Truncate, "short"},
       {"the sync fails", Fsync, std::string(200, 'n')},
       {"the close fails", Close, "short"},
+      {"the sync fails after a cut to nothing", Fsync, ""},
   };
   for (const auto& c : cases) {
     TTempDir dir;

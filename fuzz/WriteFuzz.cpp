@@ -1,0 +1,162 @@
+// Saves a document over an existing file while one system call of the save fails, chosen by the
+// input: whatever fails, the file afterwards holds either its old bytes or exactly the new ones,
+// never a mixture, and no temporary file stays behind.
+//
+// Input: byte 0 picks the call that fails (0 none, 1 open, 2 read, 3 write, 4 sync, 5 close,
+// 6 rename, 7 truncate) and, in its high bit, a second name for the file (a hard link, which
+// makes the save rewrite the file in place); byte 1 is the number of calls of that kind that
+// succeed first; byte 2 the write buffer's size; the rest splits at the first NUL into the old
+// file and the lines of the new document.
+//
+// Build with the "fuzz" preset and run, for example:
+//   build/fuzz/fuzz/write_fuzz -max_len=4096 -max_total_time=600 <scratch corpus> fuzz/corpus/write
+// The tests replay fuzz/corpus/write through this entry point (fuzz/Replay.cpp).
+#include <dirent.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "fuzz/Scratch.h"
+#include "ini/BigIni.h"
+#include "rtl/FileOps.h"
+#include "rtl/IoError.h"
+
+namespace {
+
+void Check(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "check failed: %s\n", what);
+  std::abort();
+}
+
+const std::string& Folder() {
+  static const std::string folder = [] {
+    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string pattern = std::string(base) + "/write-fuzz-XXXXXX";
+    Check(mkdtemp(pattern.data()) != nullptr, "scratch folder");
+    std::atexit([] { ::rmdir(Folder().c_str()); });
+    return pattern;
+  }();
+  return folder;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::string bytes;
+  if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
+    char chunk[4096];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+      bytes.append(chunk, got);
+    std::fclose(in);
+  }
+  return bytes;
+}
+
+void WriteAll(const std::string& path, std::string_view bytes) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  Check(out != nullptr, "scratch file");
+  Check(std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size(), "scratch write");
+  std::fclose(out);
+}
+
+int EntryCount(const std::string& folder) {
+  int count = 0;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir))
+      if (entry->d_name[0] != '.' || (entry->d_name[1] != '\0' && entry->d_name[1] != '.')) ++count;
+    ::closedir(dir);
+  }
+  return count;
+}
+
+int failingCall = 0;
+int callsLeft = 0;
+
+// True when this call of kind is the one to fail.
+bool Fails(int kind) {
+  return failingCall == kind && callsLeft-- == 0;
+}
+
+rtl::TFileOps Injecting(const rtl::TFileOps& system) {
+  static rtl::TFileOps real;
+  real = system;
+  rtl::TFileOps ops = system;
+  ops.Open = [](const char* path, int flags, unsigned mode) {
+    return Fails(1) ? (errno = ENOSPC, -1) : real.Open(path, flags, mode);
+  };
+  ops.Read = [](int fd, void* data, std::size_t count) -> std::ptrdiff_t {
+    return Fails(2) ? (errno = EIO, -1) : real.Read(fd, data, count);
+  };
+  ops.Write = [](int fd, const void* data, std::size_t count) -> std::ptrdiff_t {
+    return Fails(3) ? (errno = ENOSPC, -1) : real.Write(fd, data, count);
+  };
+  ops.Fsync = [](int fd) { return Fails(4) ? (errno = EIO, -1) : real.Fsync(fd); };
+  ops.Close = [](int fd) {
+    const int result = real.Close(fd);
+    return Fails(5) ? (errno = EIO, -1) : result;
+  };
+  ops.Rename = [](const char* from, const char* to) {
+    return Fails(6) ? (errno = EXDEV, -1) : real.Rename(from, to);
+  };
+  ops.Truncate = [](int fd, long long length) {
+    return Fails(7) ? (errno = EIO, -1) : real.Truncate(fd, length);
+  };
+  return ops;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 3) return 0;
+  const bool linked = (data[0] & 0x80) != 0;
+  const std::string path = Folder() + "/target.ini";
+  const std::string link = Folder() + "/link.ini";
+  fuzzing::TScratchCleanup cleanup{&path, &link};
+
+  const std::string_view rest(reinterpret_cast<const char*>(data + 3), size - 3);
+  const std::size_t split = rest.find('\0');
+  const std::string_view old = rest.substr(0, split);
+  const std::string_view lines = split == std::string_view::npos ? "" : rest.substr(split + 1);
+  WriteAll(path, old);
+  if (linked) Check(::link(path.c_str(), link.c_str()) == 0, "hard link");
+
+  ini::TBigIniFile file(path);
+  file.TextBufferSize = 1 + data[2];
+  rtl::TStringList source;
+  for (std::size_t start = 0; start <= lines.size();) {
+    const std::size_t end = std::min(lines.find('\n', start), lines.size());
+    source.Add(std::string(lines.substr(start, end - start)));
+    start = end + 1;
+  }
+  file.ImportLines(source);
+  rtl::TStringList written;
+  file.ExportLines(written);
+  std::string expected;
+  for (int i = 0; i < written.Count(); ++i) expected += written.Strings(i) + "\r\n";
+  const std::string before = ReadAll(path);
+
+  failingCall = data[0] & 7;
+  callsLeft = data[1];
+  bool failed = false;
+  {
+    rtl::TFileOpsOverride injecting(Injecting(rtl::FileOps()));
+    file.Modified = true;
+    try {
+      file.Commit();
+    } catch (const rtl::EInOutError&) {
+      failed = true;
+    }
+  }
+  failingCall = 0;
+  const std::string after = ReadAll(path);
+  Check(after == (failed ? before : expected), "the file is the old one or the whole new one");
+  if (linked) Check(ReadAll(link) == after, "both names show one file");
+  Check(EntryCount(Folder()) == (linked ? 2 : 1), "no temporary file stays");
+  file.Modified = false;
+  return 0;
+}
