@@ -63,12 +63,12 @@ TNameIndex::KeyAt TLineList::KeyAt() const {
 void TLineList::SetStrings(int index, std::string_view text) {
   At(index);
   TLine line = TLine::Copy(text);
-  if (index_.Built()) {
+  if (index_ && index_->Built()) {
     std::string_view oldKey, newKey;
     const bool hadKey = LineKey(Strings(index), oldKey);
     const bool hasKey = LineKey(text, newKey);
     // The index holds first positions by key; it stays right only if the key stays the same.
-    if (hadKey != hasKey || (hadKey && !SameKey(oldKey, newKey))) index_.Forget();
+    if (hadKey != hasKey || (hadKey && !SameKey(oldKey, newKey))) index_.reset();
   }
   lines_[static_cast<std::size_t>(index)] = std::move(line);
 }
@@ -85,24 +85,24 @@ void TLineList::AddView(std::string_view text) {
 }
 
 void TLineList::Changed(int position) {
-  index_.Appended(position, KeyAt());
+  if (index_) index_->Appended(position, KeyAt());
 }
 
 void TLineList::Insert(int index, std::string_view text) {
   if (index < 0 || index > Count()) ThrowIndexError(index);
   lines_.insert(lines_.begin() + index, TLine::Copy(text));
-  index_.Forget();
+  index_.reset();
 }
 
 void TLineList::Delete(int index) {
   At(index);
   lines_.erase(lines_.begin() + index);
-  index_.Forget();
+  index_.reset();
 }
 
 void TLineList::Clear() {
   lines_.clear();
-  index_.Forget();
+  index_.reset();
 }
 
 void TLineList::AddStrings(const TLineList& other) {
@@ -111,8 +111,9 @@ void TLineList::AddStrings(const TLineList& other) {
 }
 
 int TLineList::IndexOfName(std::string_view name) const {
-  if (!index_.Built()) index_.Build(Count(), KeyAt());
-  return index_.Find(name, KeyAt());
+  if (!index_) index_ = std::make_unique<TNameIndex>();
+  if (!index_->Built()) index_->Build(Count(), KeyAt());
+  return index_->Find(name, KeyAt());
 }
 
 std::string TLineList::Values(std::string_view name) const {

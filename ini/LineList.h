@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,7 +65,9 @@ class TLineList {
   TNameIndex::KeyAt KeyAt() const;
 
   std::vector<TLine> lines_;
-  mutable TNameIndex index_;
+  // Made by the first look-up: a document of many small sections mostly never needs one, and
+  // an empty index costs more than a short section.
+  mutable std::unique_ptr<TNameIndex> index_;
 };
 
 }  // namespace ini
