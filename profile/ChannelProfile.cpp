@@ -206,7 +206,8 @@ std::vector<TProblem> TChannelProfile::Problems() const {
 void TChannelProfile::Read(ini::TBigIniFile& file) {
   namespace cf = ChannelFile;
   if (!file.HasSection(cf::Dest) && !file.HasSection(cf::Channels) && !file.HasSection(cf::Start) &&
-      (file.Sections.Count() > 0 || InspectFile(file.FileName()).any))
+      (file.Sections.Count() > 0 || rtl::PathKind(file.FileName()) == rtl::TPathKind::Folder ||
+       InspectFile(file.FileName()).any))
     throw EProfileError(DisplayName(file.FileName()) +
                         "はチャンネル設定ファイルではありません。読み込みを中止しました。");
   const std::int32_t count = file.ReadInteger(cf::Channels, cf::Count, 0);

@@ -590,6 +590,21 @@ TEST_F(SaveLoadTest, LoadingAFileThatIsNotAChannelFileIsRefused) {
     EXPECT_EQ(ReadBytes(PathOf(name)), bytes);
   }
 
+  // A folder (named on the command line, say) holds no settings either; the engine reads it as
+  // nothing, which must not pass for a missing file and wipe the window.
+  {
+    form = NewForm();
+    SetWindow(kExample);
+    errors.clear();
+    ASSERT_TRUE(QDir().mkpath(PathOf("folder.qchannel")));
+    Load(PathOf("folder.qchannel"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text,
+              QStringLiteral("folder.qchannelはチャンネル設定ファイルではありません。"
+                             "読み込みを中止しました。"));
+    ExpectWindow(kExample);
+  }
+
   // An empty file, or one of blank lines, is no file at all: the defaults, as for a missing one.
   for (const QByteArray& bytes : {QByteArray(), QByteArray("\r\n\r\n")}) {
     form = NewForm();
