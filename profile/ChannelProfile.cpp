@@ -8,28 +8,11 @@
 #include "rtl/Cp932.h"
 #include "rtl/PathKind.h"
 #include "rtl/TextFile.h"
+#include "rtl/Utf8.h"
 
 namespace profile {
 
 namespace {
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 bool IsHighSurrogate(char16_t c) {
   return c >= 0xD800 && c <= 0xDBFF;
@@ -52,15 +35,7 @@ char32_t CharAt(std::u16string_view text, std::size_t at, std::size_t& units) {
 // Text for a message. Bytes kept as stand-ins by the lossless decoding have no character; they
 // show as the replacement character.
 std::string Utf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t units = 1;
-    const char32_t c = CharAt(text, i, units);
-    AppendUtf8(out, c >= 0xD800 && c <= 0xDFFF ? U'\xFFFD' : c);
-    i += units;
-  }
-  return out;
+  return rtl::Utf16ToUtf8(text);
 }
 
 std::string CodeOf(char32_t c) {
@@ -156,7 +131,7 @@ std::string Describe(const std::vector<TProblem>& problems, const TFieldNames& n
     switch (problem.Kind) {
       case TProblem::Unencodable:
         text += "「";
-        AppendUtf8(text, problem.Character);
+        rtl::AppendUtf8(problem.Character, text);
         text += "」(" + CodeOf(problem.Character) + ") はシフトJISで保存できない文字です。";
         break;
       case TProblem::LineBreak:

@@ -2,8 +2,6 @@
 
 namespace rtl {
 
-namespace {
-
 void AppendUtf8(char32_t c, std::string& out) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
@@ -21,8 +19,6 @@ void AppendUtf8(char32_t c, std::string& out) {
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
 }
-
-}  // namespace
 
 std::size_t Utf8CharLength(std::string_view s, char32_t* out) {
   if (s.empty()) return 0;

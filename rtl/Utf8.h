@@ -17,6 +17,9 @@ std::size_t Utf8CharLength(std::string_view s, char32_t* out);
 // The whole of s as UTF-16, or nullopt when s is not valid UTF-8.
 std::optional<std::u16string> Utf8ToUtf16(std::string_view s);
 
+// c appended to out as UTF-8; c must be a code point, not a surrogate.
+void AppendUtf8(char32_t c, std::string& out);
+
 // text as UTF-8; a lone surrogate (which a Windows file name may hold) becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
 
