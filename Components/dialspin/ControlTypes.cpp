@@ -1,5 +1,7 @@
 #include "Components/dialspin/ControlTypes.h"
 
+#include <QEvent>
+
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
   TShiftState state;
   if (modifiers & Qt::ShiftModifier) state.Include(ssShift);
@@ -21,6 +23,18 @@ bool ToMouseButton(Qt::MouseButton button, TMouseButton& result) {
       return true;
     case Qt::MiddleButton:
       result = mbMiddle;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TakesThePointer(const QEvent& event) {
+  switch (event.type()) {
+    case QEvent::WindowDeactivate:
+    case QEvent::Hide:
+    case QEvent::UngrabMouse:
+    case QEvent::EnabledChange:
       return true;
     default:
       return false;

@@ -8,6 +8,7 @@
 
 #include <Qt>
 
+class QEvent;
 class QObject;
 class QInputEvent;
 
@@ -56,3 +57,8 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons butto
 
 // The mouse button of a press or release, or nothing for the buttons the controls do not know.
 bool ToMouseButton(Qt::MouseButton button, TMouseButton& result);
+
+// Whether event takes the pointer from a control that holds a button down. Qt keeps no capture
+// across these and sends no release for the button that was down, so the control ends the hold
+// itself.
+bool TakesThePointer(const QEvent& event);

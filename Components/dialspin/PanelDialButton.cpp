@@ -115,17 +115,7 @@ void TDireDrawPanel::leaveEvent(QEvent* event) {
 
 bool TDireDrawPanel::event(QEvent* event) {
   const bool handled = QWidget::event(event);
-  switch (event->type()) {
-    // Qt keeps no capture across these, and sends no release for the button that was down.
-    case QEvent::WindowDeactivate:
-    case QEvent::Hide:
-    case QEvent::UngrabMouse:
-    case QEvent::EnabledChange:
-      PointerTaken();
-      break;
-    default:
-      break;
-  }
+  if (TakesThePointer(*event)) PointerTaken();
   return handled;
 }
 
