@@ -22,17 +22,6 @@
 
 namespace {
 
-QByteArray ReadBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 // The tool tip a widget shows when the pointer rests on it at pos, or an empty text.
 QString ToolTipAt(QWidget* widget, QPoint pos) {
   QHelpEvent event(QEvent::ToolTip, pos, widget->mapToGlobal(pos));

@@ -27,12 +27,6 @@ const QByteArray kChannelFile =
     "[Channels]\r\nCount=2\r\nName.1=#lobby\r\nAutoConnect.1=0\r\nName.2=#help\r\n"
     "[Start]\r\nChannel=#help\r\nMessage=hello\r\n";
 
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 // Everything a load may set, to compare two windows.
 QStringList Snapshot(const TProfileForm& form) {
   QStringList state{form.Edit1->text(),

@@ -1,6 +1,7 @@
 #include "WindowHarness.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,4 +78,15 @@ void WindowHarness::Retype(QWidget* widget, const QString& text) {
 
 void WindowHarness::Click(QPushButton* button) {
   QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QByteArray ReadBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(file.write(bytes), bytes.size());
 }

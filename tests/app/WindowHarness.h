@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QString>
 #include <deque>
 #include <memory>
@@ -19,6 +20,11 @@
 inline void PrintTo(const QString& text, std::ostream* out) {
   *out << '"' << text.toStdString() << '"';
 }
+
+// A file's bytes, or nothing when it cannot be read.
+QByteArray ReadBytes(const QString& path);
+// Makes path hold exactly bytes; fails the test when it cannot.
+void WriteBytes(const QString& path, const QByteArray& bytes);
 
 class QPushButton;
 class QWidget;
