@@ -175,6 +175,8 @@ void BM_Load50MB(benchmark::State& state) {
     {
       const std::size_t before = HeapInUse();
       ini::TBigIniFile file(path);
+      // A look-up first, so the heap holds the section index that every reader needs.
+      benchmark::DoNotOptimize(file.ReadString("s0", "k", ""));
       heap = HeapInUse() - before;
       benchmark::DoNotOptimize(file.Sections.Count());
       file.Modified = false;
@@ -311,6 +313,8 @@ void BM_HostileLoad(benchmark::State& state) {
     {
       const std::size_t before = HeapInUse();
       ini::TBigIniFile file(path);
+      // A look-up first, so the heap holds the section index that every reader needs.
+      benchmark::DoNotOptimize(file.ReadString("s0", "k", ""));
       heap = HeapInUse() - before;
       benchmark::DoNotOptimize(file.Sections.Count());
     }

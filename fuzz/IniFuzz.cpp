@@ -37,10 +37,11 @@ void Check(bool condition, const char* what) {
   std::abort();
 }
 
-// Every key of every section, looked up by the engine and by a plain first-match search.
-void CheckLookUps(ini::TBigIniFile& file) {
+// Every key of every section, looked up by the engine in reader and by a plain first-match
+// search in the line lists of file (the same input, loaded alike).
+void CheckLookUps(ini::TBigIniFile& file, ini::TBigIniFile& reader) {
   for (int s = 0; s < file.Sections.Count(); ++s) {
-    const std::string section = file.Sections.Strings(s);
+    const std::string section(file.Sections.Strings(s));
     Check(file.Sections.IndexOf(section) == s, "section look-up");
     const ini::TLineList& lines = file.Sections.LinesAt(s);
     for (int i = 0; i < lines.Count() && i < 64; ++i) {
@@ -56,7 +57,7 @@ void CheckLookUps(ini::TBigIniFile& file) {
       }
       const std::string expected(
           lines.Strings(first).substr(rtl::FindFirstChar(lines.Strings(first), '=') + 1));
-      Check(file.ReadString(section, key, "\x01missing") == expected, "key look-up");
+      Check(reader.ReadString(section, key, "\x01missing") == expected, "key look-up");
     }
   }
 }
@@ -90,17 +91,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TDocument first;
   rtl::TStringList exported;
   {
-    ini::TBigIniFile file("");
-    file.TrimAroundEquals = options & 1;
-    file.StripQuotes = options & 2;
-    file.TrimTrailing = options & 4;
-    file.KeyLinesOnly = options & 8;
-    file.DropComments = options & 16;
-    file.TextBufferSize = options & 32 ? 1 : 28672;
-    file.AppendFromFile(input);
-    CheckLookUps(file);
+    // packed is read only through the readers that make no line list; they must agree with
+    // the line lists of file.
+    ini::TBigIniFile file(""), packed("");
+    for (ini::TBigIniFile* document : {&file, &packed}) {
+      document->TrimAroundEquals = options & 1;
+      document->StripQuotes = options & 2;
+      document->TrimTrailing = options & 4;
+      document->KeyLinesOnly = options & 8;
+      document->DropComments = options & 16;
+      document->TextBufferSize = options & 32 ? 1 : 28672;
+      document->AppendFromFile(input);
+    }
+    rtl::TStringList packedExport;
+    packed.ExportLines(packedExport);
+    CheckLookUps(file, packed);
+    CheckLookUps(file, file);
     first = Dump(file);
     file.ExportLines(exported);
+    Check(packedExport.Count() == exported.Count(), "export before the line lists are made");
+    for (int i = 0; i < exported.Count(); ++i)
+      Check(packedExport.Strings(i) == exported.Strings(i),
+            "export before the line lists are made");
   }
   ::unlink(output.c_str());
   {

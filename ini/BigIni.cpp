@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -85,6 +86,18 @@ void CheckWritable(std::string_view section, std::string_view key, std::string_v
   }
 }
 
+// Moves packed bytes that fill clearly less than their buffer into one of their own size, when
+// memory allows: a file of many short sections packs into three quarters of itself.
+std::string_view KeepPacked(rtl::TTextBuffer& buffer, std::string_view packed) {
+  if (packed.size() >= buffer.Size - buffer.Size / 8) return packed;
+  std::unique_ptr<char[]> exact(new (std::nothrow) char[packed.size()]);
+  if (!exact) return packed;
+  std::memcpy(exact.get(), packed.data(), packed.size());
+  buffer.Data = std::move(exact);
+  buffer.Size = packed.size();
+  return {buffer.Data.get(), buffer.Size};
+}
+
 }  // namespace
 
 TBigIniFile::TBigIniFile(const std::string& fileName) {
@@ -138,12 +151,25 @@ void TBigIniFile::AppendFromFile(const std::string& fileName) {
     FBuffers.push_back(rtl::ReadTextFile(fileName, TextBufferSize));
     const rtl::TTextBuffer& bytes = FBuffers.back();
     rtl::TLineSplitter splitter({bytes.Data.get(), bytes.Size});
-    TLineList* current = nullptr;
+    // The kept lines are packed where the file's bytes were. Packing stays behind the splitter:
+    // a packed line takes one byte more than its text, and the line's end (or the room that the
+    // first header's brackets left) holds it. Lines before the first header are not kept.
+    TPackedText packed(bytes.Data.get());
     std::span<char> line;
-    bool used = false;
-    while (splitter.Next(line)) used |= TakeLine(line, current, false);
+    while (splitter.Next(line)) {
+      std::size_t size = line.size();
+      const TLineKind lineKind = Classify(line.data(), size);
+      if (lineKind == TLineKind::Header)
+        packed.Header(line.data() + 1, size - 2);
+      else if (lineKind == TLineKind::Line && packed.Headers() > 0)
+        packed.Line(line.data(), size);
+    }
     // A file of nothing but empty lines or stray bytes need not stay in memory.
-    if (!used) FBuffers.pop_back();
+    if (packed.Headers() == 0) {
+      FBuffers.pop_back();
+    } else {
+      Sections.AddPacked(KeepPacked(FBuffers.back(), packed.Bytes()), packed.Headers());
+    }
     FinishLoad();
   } catch (const rtl::EOutOfMemory&) {
     throw;
@@ -159,7 +185,15 @@ void TBigIniFile::ImportLines(const rtl::TStringList& source) {
   std::string line;
   for (int i = 0; i < source.Count(); ++i) {
     line = source.Strings(i);
-    TakeLine({line.data(), line.size()}, current, true);
+    std::size_t size = line.size();
+    const TLineKind kind = Classify(line.data(), size);
+    if (kind == TLineKind::Header) {
+      auto lines = std::make_unique<TLineList>();
+      current = lines.get();
+      Sections.AddObject(line.substr(1, size - 2), std::move(lines));
+    } else if (kind == TLineKind::Line && current) {
+      current->Add({line.data(), size});
+    }
   }
   FinishLoad();
 }
@@ -168,31 +202,17 @@ void TBigIniFile::FinishLoad() {
   if (Sections.RemoveDuplicates(OnDuplicateSection)) Modified = true;
 }
 
-bool TBigIniFile::TakeLine(std::span<char> line, TLineList*& current, bool ownsBytes) {
-  char* const p = line.data();
-  std::size_t size = line.size();
-  if (size == 0 || (DropComments && p[0] == ';')) return false;
-  if (p[0] == '[' && p[size - 1] == ']' && size >= 2) {
-    auto lines = std::make_unique<TLineList>();
-    current = lines.get();
-    Sections.AddObject(std::string(p + 1, size - 2), std::move(lines));
-    return false;
-  }
+TBigIniFile::TLineKind TBigIniFile::Classify(char* p, std::size_t& size) const {
+  if (size == 0 || (DropComments && p[0] == ';')) return TLineKind::Skip;
+  if (p[0] == '[' && p[size - 1] == ']' && size >= 2) return TLineKind::Header;
   if (TrimAroundEquals) loadrules::TrimAroundEquals(p, size);
   if (StripQuotes) loadrules::StripQuotes(p, size);
   if (TrimTrailing) loadrules::TrimTrailing(p, size);
-  if (KeyLinesOnly && !loadrules::HasEquals(p, size)) return false;
-  if (!current) return false;
-  if (ownsBytes)
-    current->Add({p, size});
-  else
-    current->AddView({p, size});
-  return true;
+  if (KeyLinesOnly && !loadrules::HasEquals(p, size)) return TLineKind::Skip;
+  return TLineKind::Line;
 }
 
-TBigIniFile::TKeyPlace TBigIniFile::LocateKey(std::string_view section, std::string_view key,
-                                              bool create) {
-  TKeyPlace place;
+int TBigIniFile::LocateSection(std::string_view section, bool create) {
   int found = -1;
   const int count = Sections.Count();
   if (count > 0) {
@@ -202,16 +222,16 @@ TBigIniFile::TKeyPlace TBigIniFile::LocateKey(std::string_view section, std::str
     // A failed search has looked at every section and stops at the one before its start.
     CurrentSection = found >= 0 ? found : (CurrentSection == 0 ? count - 1 : CurrentSection - 1);
   }
-  if (found < 0) {
-    if (create) {
-      CurrentSection = Sections.AddObject(std::string(section), std::make_unique<TLineList>());
-      place.lines = &Sections.LinesAt(CurrentSection);
-    }
-    return place;
-  }
-  place.lines = &Sections.LinesAt(found);
-  place.index = place.lines->IndexOfName(key);
-  return place;
+  if (found < 0 && create)
+    found = CurrentSection =
+        Sections.AddObject(std::string(section), std::make_unique<TLineList>());
+  return found;
+}
+
+bool TBigIniFile::FindKeyLine(std::string_view section, std::string_view key,
+                              std::string_view& line) {
+  const int index = LocateSection(section, false);
+  return index >= 0 && Sections.FindLine(index, key, line);
 }
 
 void TBigIniFile::WriteBack() {
@@ -223,12 +243,11 @@ void TBigIniFile::WriteBack() {
   try {
     rtl::TTextFileWriter out(FFileName, TextBufferSize);
     for (int s = 0; s < Sections.Count(); ++s) {
-      const TLineList& lines = Sections.LinesAt(s);
-      if (lines.Count() == 0) continue;
+      if (!Sections.HasLines(s)) continue;
       out.Write("[");
       out.Write(Sections.Strings(s));
       out.WriteLine("]");
-      for (int i = 0; i < lines.Count(); ++i) out.WriteLine(lines.Strings(i));
+      Sections.ForEachLine(s, [&](std::string_view line) { out.WriteLine(line); });
       out.WriteLine({});
     }
     out.Commit();
@@ -251,26 +270,26 @@ void TBigIniFile::Commit() {
 void TBigIniFile::ExportLines(rtl::TStringList& target) {
   TUpdateScope scope(target);
   for (int s = 0; s < Sections.Count(); ++s) {
-    const TLineList& lines = Sections.LinesAt(s);
-    if (lines.Count() == 0) continue;
-    target.Add("[" + Sections.Strings(s) + "]");
-    for (int i = 0; i < lines.Count(); ++i) target.Add(std::string(lines.Strings(i)));
+    if (!Sections.HasLines(s)) continue;
+    target.Add("[" + std::string(Sections.Strings(s)) + "]");
+    Sections.ForEachLine(s, [&](std::string_view line) { target.Add(std::string(line)); });
     target.Add(std::string());
   }
 }
 
 std::string TBigIniFile::ReadString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue) {
-  const TKeyPlace place = LocateKey(section, key, false);
-  if (!place.lines || place.index < 0) return std::string(defaultValue);
-  return std::string(LineValue(place.lines->Strings(place.index)));
+  std::string_view line;
+  if (!FindKeyLine(section, key, line)) return std::string(defaultValue);
+  return std::string(LineValue(line));
 }
 
 std::string TBigIniFile::ReadValue(std::string_view section, std::string_view key,
                                    std::string_view defaultValue) {
-  const TKeyPlace place = LocateKey(section, key, false);
-  if (!place.lines || place.index < 0) return std::string(defaultValue);
-  return place.lines->Values(key);
+  // The value of the key's line, as the section's own look-up finds it: what ReadString gives.
+  std::string_view line;
+  if (!FindKeyLine(section, key, line)) return std::string(defaultValue);
+  return std::string(LineValue(line));
 }
 
 void TBigIniFile::WriteString(std::string_view section, std::string_view key,
@@ -286,12 +305,13 @@ void TBigIniFile::WriteString(std::string_view section, std::string_view key,
   std::string line;
   line.reserve(key.size() + 1 + value.size());
   line.append(key).append("=").append(value);
-  const TKeyPlace place = LocateKey(section, key, true);
-  if (place.index < 0) {
-    place.lines->Add(line);
+  TLineList& lines = Sections.LinesAt(LocateSection(section, true));
+  const int index = lines.IndexOfName(key);
+  if (index < 0) {
+    lines.Add(line);
     Modified = true;
-  } else if (place.lines->Strings(place.index) != line) {
-    place.lines->SetStrings(place.index, line);
+  } else if (lines.Strings(index) != line) {
+    lines.SetStrings(index, line);
     Modified = true;
   }
 }
@@ -400,30 +420,28 @@ void TBigIniFile::WriteHexBytes(std::string_view section, std::string_view key, 
 void TBigIniFile::ReadKeyNames(std::string_view section, rtl::TStringList& target) {
   const int index = Sections.IndexOf(section);
   if (index < 0) return;
-  const TLineList& lines = Sections.LinesAt(index);
   TUpdateScope scope(target);
-  for (int i = 0; i < lines.Count(); ++i) {
+  Sections.ForEachLine(index, [&](std::string_view line) {
     std::string_view key;
-    if (!LineKey(lines.Strings(i), key) || key.empty()) continue;
-    if (DropComments && key[0] == ';') continue;
+    if (!LineKey(line, key) || key.empty()) return;
+    if (DropComments && key[0] == ';') return;
     target.Add(std::string(key));
-  }
+  });
 }
 
 void TBigIniFile::ReadSectionNames(TSectionNames& target) {
   TUpdateScope scope(target);
   target.Clear();
   for (int s = 0; s < Sections.Count(); ++s)
-    target.AddObject(Sections.Strings(s), Sections.Objects(s));
+    target.AddObject(std::string(Sections.Strings(s)), Sections.Objects(s));
 }
 
 void TBigIniFile::ReadSectionLines(std::string_view section, rtl::TStringList& target) {
   const int index = Sections.IndexOf(section);
   if (index < 0) return;
-  const TLineList& lines = Sections.LinesAt(index);
   TUpdateScope scope(target);
   if (ClearTargetFirst) target.Clear();
-  for (int i = 0; i < lines.Count(); ++i) target.Add(std::string(lines.Strings(i)));
+  Sections.ForEachLine(index, [&](std::string_view line) { target.Add(std::string(line)); });
 }
 
 bool TBigIniFile::HasSection(std::string_view section) {
@@ -437,13 +455,15 @@ bool TBigIniFile::HasKey(std::string_view section, std::string_view key) {
   // names are never empty and, with DropComments, never begin with ";". Equal names agree on
   // both.
   if (key.empty() || (DropComments && key[0] == ';')) return false;
-  return Sections.LinesAt(index).IndexOfName(key) >= 0;
+  std::string_view line;
+  return Sections.FindLine(index, key, line);
 }
 
 void TBigIniFile::RemoveKey(std::string_view section, std::string_view key) {
-  const TKeyPlace place = LocateKey(section, key, true);
-  if (place.index < 0) return;
-  place.lines->Delete(place.index);
+  TLineList& lines = Sections.LinesAt(LocateSection(section, true));
+  const int index = lines.IndexOfName(key);
+  if (index < 0) return;
+  lines.Delete(index);
   Modified = true;
 }
 

@@ -112,22 +112,23 @@ class TBigIniFile {
   std::function<void(const std::exception&)> OnDestroyError;
 
  private:
-  // Where a key stands: its section's line list (null when the section is missing) and the
-  // index of its first line (-1 when the key is missing).
-  struct TKeyPlace {
-    TLineList* lines = nullptr;
-    int index = -1;
-  };
+  // What a line becomes under the loading rules.
+  enum class TLineKind { Skip, Header, Line };
 
   void ClearSections();
-  TKeyPlace LocateKey(std::string_view section, std::string_view key, bool create);
-  // Applies the loading rules to one line; appends it (or not) to *current. True when the line
-  // was appended.
-  bool TakeLine(std::span<char> line, TLineList*& current, bool ownsBytes);
+  // Finds a section as key reads and writes do, from CurrentSection, and moves CurrentSection;
+  // with create, a missing section is appended. -1 when there is none.
+  int LocateSection(std::string_view section, bool create);
+  // The line that holds key in section; false when there is none.
+  bool FindKeyLine(std::string_view section, std::string_view key, std::string_view& line);
+  // Applies the loading rules to one line in place. A header's name is the line between its
+  // brackets.
+  TLineKind Classify(char* p, std::size_t& size) const;
   void FinishLoad();
 
   std::string FFileName;
-  // The bytes of every file loaded into the document; lines read from them are views.
+  // The bytes of every file loaded into the document, packed (TPackedText); sections and lines
+  // read from them are views.
   std::vector<rtl::TTextBuffer> FBuffers;
   bool FWriteBackFailed = false;
 };

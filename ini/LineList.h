@@ -37,7 +37,7 @@ class TLineList {
   std::string Values(std::string_view name) const;
 
  private:
-  friend class TBigIniFile;
+  friend class TSectionList;
 
   // One line: a view into bytes that the document owns, or a copy of its own.
   class TLine {

@@ -120,8 +120,9 @@ std::uint32_t NameHash(std::string_view name) {
 }  // namespace
 
 void TNameIndex::Forget() {
-  slots_.clear();
-  first_.clear();
+  // The memory goes too: a forgotten index may stay unused for the document's life.
+  slots_ = std::vector<TSlot>();
+  first_ = std::vector<bool>();
   used_ = 0;
   last_ = -1;
   built_ = false;

@@ -29,6 +29,8 @@ class TNameIndex {
   // window reading its keys as it wrote them) are answered from the position after the previous
   // answer, without a trip to a random slot of the table.
   int Find(std::string_view name, const KeyAt& keyAt) const;
+  // True when the entry at position has a key and no earlier position holds that key.
+  bool IsFirst(int position) const { return first_[static_cast<std::size_t>(position)]; }
   // True when some name stands at more than one position.
   bool HasDuplicates() const { return duplicates_; }
 

@@ -114,8 +114,8 @@ struct TLoadCase {
   TLines document;
 };
 
-TEST_F(BigIniFile, ReadsHeadersAndLinesByteForByte) {
-  const TLoadCase cases[] = {
+std::vector<TLoadCase> LoadCases() {
+  return {
       {"a header with a blank after or before it is an ordinary line",
        "[S]\r\n[Dest] \r\n [Dest]\r\n",
        {"[S]", "[Dest] ", " [Dest]"}},
@@ -144,9 +144,69 @@ TEST_F(BigIniFile, ReadsHeadersAndLinesByteForByte) {
        std::string("[S\0]\r\nk=\0\r\n", 11),
        {std::string("[S\0]", 4), std::string("k=\0", 3)}},
   };
-  for (const auto& c : cases) {
+}
+
+TEST_F(BigIniFile, ReadsHeadersAndLinesByteForByte) {
+  for (const auto& c : LoadCases()) {
     auto file = Load(c.bytes);
     EXPECT_EQ(Dump(*file), c.document) << c.name;
+  }
+}
+
+// What every reader of a document answers: the exported lines, then per section its lines, its
+// key names and, for each of those keys spelled as listed and in capitals and for a missing
+// key, ReadString, ReadValue and HasKey.
+TLines Readings(TBigIniFile& file) {
+  rtl::TStringList exported;
+  file.ExportLines(exported);
+  TLines out;
+  for (int i = 0; i < exported.Count(); ++i) out.push_back(exported.Strings(i));
+  file.ClearTargetFirst = true;
+  for (int s = 0; s < file.Sections.Count(); ++s) {
+    const std::string section(file.Sections.Strings(s));
+    rtl::TStringList lines, keys;
+    file.ReadSectionLines(section, lines);
+    file.ReadKeyNames(section, keys);
+    out.push_back("section " + section + ": " + std::to_string(lines.Count()) + " lines");
+    for (int i = 0; i < lines.Count(); ++i) out.push_back(lines.Strings(i));
+    for (int i = 0; i <= keys.Count(); ++i) {
+      std::string key = i < keys.Count() ? keys.Strings(i) : "missing";
+      std::string capitals = key;
+      for (char& c : capitals)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      for (const std::string& spelling : {key, capitals}) {
+        out.push_back(spelling + " -> " + file.ReadString(section, spelling, "(none)") + " / " +
+                      file.ReadValue(section, spelling, "(none)") + " / " +
+                      (file.HasKey(section, spelling) ? "has" : "lacks"));
+      }
+    }
+  }
+  return out;
+}
+
+TEST_F(BigIniFile, ASectionReadsTheSameBeforeAndAfterItsLineListIsMade) {
+  // A loaded section is read from the file's packed bytes until something asks for its line
+  // list; the readers must not tell the two apart.
+  std::vector<TLoadCase> cases = LoadCases();
+  std::string big = "[Big]\r\n";
+  for (int i = 0; i < 60; ++i)
+    big += "Name." + std::to_string(i) + "=#c" + std::to_string(i) + "\r\n";
+  cases.push_back({"a section longer than a line-by-line search takes", big + "[S]\r\nk=1", {}});
+  cases.push_back({"keys twice and in two cases",
+                   "[S]\r\nk=1\r\nK=2\r\n\x83\x60=a\r\n\x83\x81=b\r\nx\r\n=e\r\n",
+                   {}});
+  cases.push_back({"sections without lines between others", "[A]\r\n[B]\r\nk=1\r\n[C]", {}});
+  for (const auto& c : cases) {
+    for (const bool trim : {false, true}) {
+      WriteBytes(Path(), c.bytes);
+      TBigIniFile packed(""), made("");
+      for (TBigIniFile* file : {&packed, &made}) {
+        file->TrimAroundEquals = file->StripQuotes = file->TrimTrailing = trim;
+        file->AppendFromFile(Path());
+      }
+      for (int s = 0; s < made.Sections.Count(); ++s) made.Sections.LinesAt(s);
+      EXPECT_EQ(Readings(packed), Readings(made)) << c.name << (trim ? ", trimmed" : "");
+    }
   }
 }
 

@@ -25,7 +25,7 @@ std::vector<std::string> Texts(const TLineList& lines) {
 
 std::vector<std::string> Names(const TSectionList& list) {
   std::vector<std::string> names;
-  for (int i = 0; i < list.Count(); ++i) names.push_back(list.Strings(i));
+  for (int i = 0; i < list.Count(); ++i) names.emplace_back(list.Strings(i));
   return names;
 }
 

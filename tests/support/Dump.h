@@ -19,7 +19,7 @@ inline std::vector<std::string> Dump(const ini::TBigIniFile& file,
   for (int s = 0; s < file.Sections.Count(); ++s) {
     const ini::TLineList& lines = file.Sections.LinesAt(s);
     if (which == TDumpSections::Written && lines.Count() == 0) continue;
-    out.push_back("[" + file.Sections.Strings(s) + "]");
+    out.push_back("[" + std::string(file.Sections.Strings(s)) + "]");
     for (int i = 0; i < lines.Count(); ++i) out.emplace_back(lines.Strings(i));
   }
   return out;
