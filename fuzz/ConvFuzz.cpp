@@ -13,18 +13,11 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "fuzz/Support.h"
 #include "rtl/IntConv.h"
 #include "rtl/Locale.h"
 
-namespace {
-
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "check failed: %s\n", what);
-  std::abort();
-}
-
-}  // namespace
+using fuzzing::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

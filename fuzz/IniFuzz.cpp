@@ -18,23 +18,20 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/Scratch.h"
+#include "fuzz/Support.h"
 #include "ini/BigIni.h"
 #include "rtl/Cp932.h"
 #include "tests/support/Dump.h"
 
 namespace {
 
+using fuzzing::Check;
+using fuzzing::WriteFile;
+
 using TDocument = std::vector<std::string>;
 
 TDocument Dump(const ini::TBigIniFile& file) {
   return qstest::Dump(file, qstest::TDumpSections::Written);
-}
-
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "check failed: %s\n", what);
-  std::abort();
 }
 
 // Every key of every section, looked up by the engine in reader and by a plain first-match
@@ -62,18 +59,6 @@ void CheckLookUps(ini::TBigIniFile& file, ini::TBigIniFile& reader) {
   }
 }
 
-std::string ScratchName(const char* what) {
-  const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  return std::string(dir) + "/ini-fuzz-" + std::to_string(getpid()) + "-" + what;
-}
-
-void WriteFile(const std::string& path, std::string_view bytes) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  Check(out != nullptr, "scratch file");
-  Check(std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size(), "scratch write");
-  std::fclose(out);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -83,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options = static_cast<unsigned char>(bytes[1]);
     bytes.remove_prefix(2);
   }
-  static const std::string input = ScratchName("in.ini");
-  static const std::string output = ScratchName("out.ini");
+  static const std::string input = fuzzing::ScratchName("ini-fuzz", "in.ini");
+  static const std::string output = fuzzing::ScratchName("ini-fuzz", "out.ini");
   fuzzing::TScratchCleanup cleanup{&input, &output};
   WriteFile(input, bytes);
 

@@ -15,17 +15,14 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz/Scratch.h"
+#include "fuzz/Support.h"
 #include "ini/BigIni.h"
 #include "profile/ChannelProfile.h"
 
 namespace {
 
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "check failed: %s\n", what);
-  std::abort();
-}
+using fuzzing::Check;
+using fuzzing::WriteFile;
 
 bool Same(const profile::TChannelProfile& a, const profile::TChannelProfile& b) {
   if (a.Channels.size() != b.Channels.size()) return false;
@@ -45,23 +42,11 @@ std::string ExportText(ini::TBigIniFile& file) {
   return text;
 }
 
-std::string ScratchName(const char* what) {
-  const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  return std::string(dir) + "/profile-fuzz-" + std::to_string(getpid()) + "-" + what;
-}
-
-void WriteFile(const std::string& path, std::string_view bytes) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  Check(out != nullptr, "scratch file");
-  Check(std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size(), "scratch write");
-  std::fclose(out);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string input = ScratchName("in.qchannel");
-  static const std::string output = ScratchName("out.qchannel");
+  static const std::string input = fuzzing::ScratchName("profile-fuzz", "in.qchannel");
+  static const std::string output = fuzzing::ScratchName("profile-fuzz", "out.qchannel");
   fuzzing::TScratchCleanup cleanup{&input, &output};
   WriteFile(input, std::string_view(reinterpret_cast<const char*>(data), size));
 

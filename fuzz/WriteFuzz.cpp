@@ -22,23 +22,19 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz/Scratch.h"
+#include "fuzz/Support.h"
 #include "ini/BigIni.h"
 #include "rtl/FileOps.h"
 #include "rtl/IoError.h"
 
 namespace {
 
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "check failed: %s\n", what);
-  std::abort();
-}
+using fuzzing::Check;
+using fuzzing::WriteFile;
 
 const std::string& Folder() {
   static const std::string folder = [] {
-    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string pattern = std::string(base) + "/write-fuzz-XXXXXX";
+    std::string pattern = std::string(fuzzing::ScratchFolder()) + "/write-fuzz-XXXXXX";
     Check(mkdtemp(pattern.data()) != nullptr, "scratch folder");
     std::atexit([] { ::rmdir(Folder().c_str()); });
     return pattern;
@@ -55,13 +51,6 @@ std::string ReadAll(const std::string& path) {
     std::fclose(in);
   }
   return bytes;
-}
-
-void WriteAll(const std::string& path, std::string_view bytes) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  Check(out != nullptr, "scratch file");
-  Check(std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size(), "scratch write");
-  std::fclose(out);
 }
 
 int EntryCount(const std::string& folder) {
@@ -122,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t split = rest.find('\0');
   const std::string_view old = rest.substr(0, split);
   const std::string_view lines = split == std::string_view::npos ? "" : rest.substr(split + 1);
-  WriteAll(path, old);
+  WriteFile(path, old);
   if (linked) Check(::link(path.c_str(), link.c_str()) == 0, "hard link");
 
   ini::TBigIniFile file(path);
