@@ -1,7 +1,9 @@
 // The parts of text file reading and writing that are the same on every platform: splitting into
-// lines and the write buffer. The system side is in TextFilePosix.cpp.
+// lines, the read loop and the write buffer. The system side is in TextFilePosix.cpp and
+// TextFileWin.cpp.
 #include "rtl/TextFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace rtl {
@@ -16,6 +18,36 @@ constexpr char kEof = 26;
 
 std::size_t TextChunkSize(int bufferSize) {
   return static_cast<std::size_t>(bufferSize > 0 ? bufferSize : DefaultTextBufferSize);
+}
+
+bool ReadChunks(const TReadCall& read, std::size_t chunk, std::size_t capacity, bool bounded,
+                TTextBuffer& result) {
+  result.Size = 0;
+  result.Data = std::make_unique_for_overwrite<char[]>(capacity);
+  for (;;) {
+    char probe[4096];
+    char* into;
+    std::size_t room;
+    if (result.Size < capacity) {
+      into = result.Data.get() + result.Size;
+      room = std::min(chunk, capacity - result.Size);
+    } else {
+      // Full: look for more before growing, so a file read to its exact length is not copied.
+      into = probe;
+      room = std::min(chunk, sizeof probe);
+    }
+    const std::size_t got = read(into, room);
+    if (got == 0) return true;
+    if (into == probe && bounded) return false;
+    if (into == probe) {
+      capacity = std::max(capacity * 2, capacity + got + sizeof probe);
+      auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+      std::memcpy(grown.get(), result.Data.get(), result.Size);
+      std::memcpy(grown.get() + result.Size, probe, got);
+      result.Data = std::move(grown);
+    }
+    result.Size += got;
+  }
 }
 
 bool TLineSplitter::Next(std::span<char>& line) {

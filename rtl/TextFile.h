@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -26,6 +27,15 @@ struct TTextBuffer {
   std::unique_ptr<char[]> Data;
   std::size_t Size = 0;
 };
+
+// Gives how many bytes it put at into (at most room; 0 at the end of the input), or throws.
+using TReadCall = std::function<std::size_t(char* into, std::size_t room)>;
+
+// The read loop of the platforms' ReadTextFile: reads chunks of at most chunk bytes through read
+// into result, first sized to capacity. Unbounded, it reads to the end of the input, growing as
+// needed. Bounded, it reads at most capacity bytes and answers false when there was more.
+bool ReadChunks(const TReadCall& read, std::size_t chunk, std::size_t capacity, bool bounded,
+                TTextBuffer& result);
 
 // Reads the whole file through chunks of bufferSize bytes (0 or less: DefaultTextBufferSize).
 // Throws EInOutError naming the file when it cannot be opened or read (a folder included); the file

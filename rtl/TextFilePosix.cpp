@@ -376,43 +376,19 @@ TStamp StampOf(const struct stat& info) {
   return {info.st_size, info.st_mtim};
 }
 
-// Reads from fd into result, whose size is guessed as capacity. Unbounded, it reads to the end
-// of the input, growing as needed. Bounded, it reads at most capacity bytes and reports with
-// false that there was more: the file grew, and the caller reads it again rather than chase a
-// file that may never stop growing.
+// Reads from fd into result, whose size is guessed as capacity (see ReadChunks). Bounded, a file
+// that grew reports false, and the caller reads it again rather than chase a file that may
+// never stop growing.
 bool ReadInto(int fd, std::size_t chunk, const std::string& fileName, TTextBuffer& result,
               std::size_t capacity, bool bounded) {
-  result.Size = 0;
-  result.Data = std::make_unique_for_overwrite<char[]>(capacity);
-  for (;;) {
-    char probe[4096];
-    char* into;
-    std::size_t room;
-    if (result.Size < capacity) {
-      into = result.Data.get() + result.Size;
-      room = std::min(chunk, capacity - result.Size);
-    } else {
-      // Full: look for more before growing, so a file read to its exact length is not copied.
-      into = probe;
-      room = std::min(chunk, sizeof probe);
+  const auto read = [&](char* into, std::size_t room) -> std::size_t {
+    for (;;) {
+      const std::ptrdiff_t got = FileOps().Read(fd, into, room);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) throw EInOutError::FromErrno(errno, "Cannot read file", fileName);
     }
-    const std::ptrdiff_t got = FileOps().Read(fd, into, room);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw EInOutError::FromErrno(errno, "Cannot read file", fileName);
-    }
-    if (got == 0) return true;
-    if (into == probe && bounded) return false;
-    const auto count = static_cast<std::size_t>(got);
-    if (into == probe) {
-      capacity = std::max(capacity * 2, capacity + count + sizeof probe);
-      auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-      std::memcpy(grown.get(), result.Data.get(), result.Size);
-      std::memcpy(grown.get() + result.Size, probe, count);
-      result.Data = std::move(grown);
-    }
-    result.Size += count;
-  }
+  };
+  return ReadChunks(read, chunk, capacity, bounded, result);
 }
 
 }  // namespace

@@ -187,34 +187,14 @@ TTextBuffer ReadTextFile(const std::string& fileName, int bufferSize) {
   TTextBuffer result;
   // Sized from the file's length so the bytes are touched once; a file that grows meanwhile
   // is still read to its end.
-  std::size_t capacity = static_cast<std::size_t>(length.QuadPart);
-  result.Data = std::make_unique_for_overwrite<char[]>(capacity);
-  const std::size_t chunk = std::min(TextChunkSize(bufferSize), kMaxCall);
-  for (;;) {
-    char probe[4096];
-    char* into;
-    std::size_t room;
-    if (result.Size < capacity) {
-      into = result.Data.get() + result.Size;
-      room = std::min(chunk, capacity - result.Size);
-    } else {
-      // Full: look for more before growing, so a file read to its exact length is not copied.
-      into = probe;
-      room = std::min(chunk, sizeof probe);
-    }
+  const auto read = [&](char* into, std::size_t room) -> std::size_t {
     DWORD got = 0;
     if (!FileOps().Read(file, into, static_cast<DWORD>(room), &got))
       Throw(GetLastError(), "Cannot read file", fileName);
-    if (got == 0) break;
-    if (into == probe) {
-      capacity = std::max(capacity * 2, capacity + got + sizeof probe);
-      auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-      std::memcpy(grown.get(), result.Data.get(), result.Size);
-      std::memcpy(grown.get() + result.Size, probe, got);
-      result.Data = std::move(grown);
-    }
-    result.Size += got;
-  }
+    return got;
+  };
+  ReadChunks(read, std::min(TextChunkSize(bufferSize), kMaxCall),
+             static_cast<std::size_t>(length.QuadPart), false, result);
   return result;
 }
 
