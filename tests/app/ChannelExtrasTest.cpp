@@ -34,48 +34,13 @@ QString ToolTipOf(QWidget* widget) {
   return ToolTipAt(widget, widget->rect().center());
 }
 
-class ChannelExtrasTest : public WindowHarness {
+class ChannelExtrasTest : public ChannelListHarness {
  protected:
-  void SetUp() override {
-    WindowHarness::SetUp();
-    form = NewForm();
-    list = form->CheckListBox1;
-  }
-
-  void Add(const QString& typed) {
-    Type(form->Edit3, typed);
-    Click(form->Button1);
-  }
-
-  // A point in the row where its text is seen, also for a name wider than the list.
-  QPoint RowPoint(int row) const {
-    return {list->viewport()->width() / 3, list->visualItemRect(list->item(row)).center().y()};
-  }
-
   void Select(int row) { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RowPoint(row)); }
 
   void Key(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
     widget->setFocus();
     QTest::keyClick(widget, key, modifiers);
-  }
-
-  QStringList Channels() const {
-    QStringList names;
-    for (int i = 0; i < list->count(); ++i) names << list->item(i)->text();
-    return names;
-  }
-
-  QStringList Checked() const {
-    QStringList names;
-    for (int i = 0; i < list->count(); ++i)
-      if (list->item(i)->checkState() == Qt::Checked) names << list->item(i)->text();
-    return names;
-  }
-
-  QStringList StartList() const {
-    QStringList names;
-    for (int i = 0; i < form->ComboBox3->count(); ++i) names << form->ComboBox3->itemText(i);
-    return names;
   }
 
   // Clicks a radio button on its round mark.
@@ -100,13 +65,6 @@ class ChannelExtrasTest : public WindowHarness {
     return actions.isEmpty() ? nullptr : actions.front();
   }
 
-  QString Selected() const {
-    const QList<QListWidgetItem*> items = list->selectedItems();
-    return items.isEmpty() ? QString() : items.front()->text();
-  }
-
-  std::unique_ptr<TProfileForm> form;
-  QListWidget* list = nullptr;
   QTemporaryDir folder;
 };
 

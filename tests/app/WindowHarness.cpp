@@ -1,9 +1,11 @@
 #include "WindowHarness.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -89,4 +91,43 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+void ChannelListHarness::SetUp() {
+  WindowHarness::SetUp();
+  form = NewForm();
+  list = form->CheckListBox1;
+}
+
+void ChannelListHarness::Add(const QString& typed) {
+  Type(form->Edit3, typed);
+  Click(form->Button1);
+}
+
+QPoint ChannelListHarness::RowPoint(int row) const {
+  return {list->viewport()->width() / 3, list->visualItemRect(list->item(row)).center().y()};
+}
+
+QStringList ChannelListHarness::Channels() const {
+  QStringList names;
+  for (int i = 0; i < list->count(); ++i) names << list->item(i)->text();
+  return names;
+}
+
+QStringList ChannelListHarness::Checked() const {
+  QStringList names;
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->checkState() == Qt::Checked) names << list->item(i)->text();
+  return names;
+}
+
+QStringList ChannelListHarness::StartList() const {
+  QStringList names;
+  for (int i = 0; i < form->ComboBox3->count(); ++i) names << form->ComboBox3->itemText(i);
+  return names;
+}
+
+QString ChannelListHarness::Selected() const {
+  const QList<QListWidgetItem*> items = list->selectedItems();
+  return items.isEmpty() ? QString() : items.front()->text();
 }

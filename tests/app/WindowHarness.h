@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -26,6 +28,7 @@ QByteArray ReadBytes(const QString& path);
 // Makes path hold exactly bytes; fails the test when it cannot.
 void WriteBytes(const QString& path, const QByteArray& bytes);
 
+class QListWidget;
 class QPushButton;
 class QWidget;
 
@@ -69,4 +72,22 @@ class WindowHarness : public testing::Test {
   std::optional<rtl::THookOverride<app::MessageHook>> messageHook;
   std::optional<rtl::THookOverride<TFileDialog::Hook>> dialogHook;
   std::optional<rtl::THookOverride<app::QuestionHook>> questionHook;
+};
+
+// A window whose channel list the test works, with what the list and the start channel box show.
+class ChannelListHarness : public WindowHarness {
+ protected:
+  void SetUp() override;
+
+  // Adds a channel as typed, through the name field and the add button.
+  void Add(const QString& typed);
+  // A point in the row where its text is seen, also for a name wider than the list.
+  QPoint RowPoint(int row) const;
+  QStringList Channels() const;
+  QStringList Checked() const;
+  QStringList StartList() const;
+  QString Selected() const;
+
+  std::unique_ptr<TProfileForm> form;
+  QListWidget* list = nullptr;
 };

@@ -60,56 +60,16 @@ class TMouseDrag : public QObject {
   bool released_ = false;
 };
 
-class ChannelDragTest : public WindowHarness {
+class ChannelDragTest : public ChannelListHarness {
  protected:
-  void SetUp() override {
-    WindowHarness::SetUp();
-    form = NewForm();
-    list = form->CheckListBox1;
-  }
-
-  void Add(const QString& typed) {
-    Type(form->Edit3, typed);
-    Click(form->Button1);
-  }
-
   // Drags one entry with the mouse and lets it go on the upper or lower edge of another.
   void Drag(int from, int onto) {
-    // Left in the row, where the text of a long name is seen too.
-    const int x = list->viewport()->width() / 3;
-    const QPoint start(x, list->visualItemRect(list->item(from)).center().y());
+    const QPoint start = RowPoint(from);
     const QRect target = list->visualItemRect(list->item(onto));
-    const QPoint end(x, from < onto ? target.bottom() - 1 : target.top() + 1);
+    const QPoint end(start.x(), from < onto ? target.bottom() - 1 : target.top() + 1);
     TMouseDrag drag(list, {(start + end) / 2, end});
     ASSERT_TRUE(drag.Run(start, QPoint(0, from < onto ? 1 : -1))) << "the drag did not start";
   }
-
-  QStringList Channels() const {
-    QStringList names;
-    for (int i = 0; i < list->count(); ++i) names << list->item(i)->text();
-    return names;
-  }
-
-  QStringList Checked() const {
-    QStringList names;
-    for (int i = 0; i < list->count(); ++i)
-      if (list->item(i)->checkState() == Qt::Checked) names << list->item(i)->text();
-    return names;
-  }
-
-  QStringList StartList() const {
-    QStringList names;
-    for (int i = 0; i < form->ComboBox3->count(); ++i) names << form->ComboBox3->itemText(i);
-    return names;
-  }
-
-  QString Selected() const {
-    const QList<QListWidgetItem*> items = list->selectedItems();
-    return items.isEmpty() ? QString() : items.front()->text();
-  }
-
-  std::unique_ptr<TProfileForm> form;
-  QListWidget* list = nullptr;
 };
 
 TEST_F(ChannelDragTest, DraggingAnEntryMovesItWithItsMarks) {
