@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -90,8 +89,12 @@ void CheckWritable(std::string_view section, std::string_view key, std::string_v
 // memory allows: a file of many short sections packs into three quarters of itself.
 std::string_view KeepPacked(rtl::TTextBuffer& buffer, std::string_view packed) {
   if (packed.size() >= buffer.Size - buffer.Size / 8) return packed;
-  std::unique_ptr<char[]> exact(new (std::nothrow) char[packed.size()]);
-  if (!exact) return packed;
+  std::unique_ptr<char[]> exact;
+  try {
+    exact = std::make_unique_for_overwrite<char[]>(packed.size());
+  } catch (const std::bad_alloc&) {
+    return packed;  // the bytes are all there, only in a larger block
+  }
   std::memcpy(exact.get(), packed.data(), packed.size());
   buffer.Data = std::move(exact);
   buffer.Size = packed.size();

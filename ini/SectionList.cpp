@@ -53,7 +53,8 @@ TSectionList::TEntry& TSectionList::TEntry::operator=(TEntry&& other) noexcept {
 }
 
 void TSectionList::TEntry::Release() {
-  if (Owned()) delete AsOwned();
+  // The owned part goes back into the owner it came in, which frees it.
+  if (Owned()) const std::unique_ptr<TOwned> owned(AsOwned());
   data_ = nullptr;
   nameSize_ = 0;
   linesSize_ = 0;
