@@ -289,10 +289,9 @@ std::string TBigIniFile::ReadString(std::string_view section, std::string_view k
 
 std::string TBigIniFile::ReadValue(std::string_view section, std::string_view key,
                                    std::string_view defaultValue) {
-  // The value of the key's line, as the section's own look-up finds it: what ReadString gives.
-  std::string_view line;
-  if (!FindKeyLine(section, key, line)) return std::string(defaultValue);
-  return std::string(LineValue(line));
+  // The value of the key's line as the section's own look-up finds it, which is what
+  // ReadString gives; an override of ReadString does not change it.
+  return TBigIniFile::ReadString(section, key, defaultValue);
 }
 
 void TBigIniFile::WriteString(std::string_view section, std::string_view key,
