@@ -23,6 +23,8 @@ struct TFileOps {
   // Puts the file from in place of the file to: ReplaceFileW where to exists (its attributes
   // and identity stay), MoveFileExW writing through where it is new.
   bool (*Rename)(const wchar_t* from, const wchar_t* to);
+  // Cuts or extends the file to length bytes: SetFilePointerEx, then SetEndOfFile.
+  bool (*Truncate)(TFileHandle file, long long length);
 };
 #else
 struct TFileOps {

@@ -35,19 +35,22 @@ bool PutInPlace(const wchar_t* from, const wchar_t* to) {
 
 }  // namespace
 
+std::wstring LongForm(std::wstring path) {
+  const bool absolute =
+      path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
+  if (absolute && path.size() >= MAX_PATH - 12) {
+    // The long form takes the path as it stands: no "/" is turned into "\" for it.
+    for (wchar_t& c : path)
+      if (c == L'/') c = L'\\';
+    path.insert(0, L"\\\\?\\");
+  }
+  return path;
+}
+
 std::optional<std::wstring> WidePath(std::string_view path) {
   const std::optional<std::u16string> wide = Utf8ToUtf16(path);
   if (!wide) return std::nullopt;
-  std::wstring result(wide->begin(), wide->end());
-  const bool absolute =
-      result.size() >= 3 && result[1] == L':' && (result[2] == L'\\' || result[2] == L'/');
-  if (absolute && result.size() >= MAX_PATH - 12) {
-    // The long form takes the path as it stands: no "/" is turned into "\" for it.
-    for (wchar_t& c : result)
-      if (c == L'/') c = L'\\';
-    result.insert(0, L"\\\\?\\");
-  }
-  return result;
+  return LongForm(std::wstring(wide->begin(), wide->end()));
 }
 
 TFileOps SystemFileOps() {
@@ -65,6 +68,11 @@ TFileOps SystemFileOps() {
       [](TFileHandle file) -> bool { return FlushFileBuffers(file); },
       [](TFileHandle file) -> bool { return CloseHandle(file); },
       PutInPlace,
+      [](TFileHandle file, long long length) -> bool {
+        LARGE_INTEGER at{};
+        at.QuadPart = length;
+        return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+      },
   };
 }
 

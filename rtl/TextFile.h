@@ -61,8 +61,9 @@ class TLineSplitter {
 // Writes a file so that the target is either the old file or the complete new one, never a
 // mixture: the bytes go to a new file in the target's folder, which is flushed, synced and then
 // renamed over the target. A symbolic link is followed (the link stays, its target is replaced);
-// the permission bits of an existing target are kept. If the folder refuses a new file but the
-// target itself is writable, the target is rewritten in place instead.
+// the permission bits of an existing target are kept. Where a replacement would lose something
+// (see SavePlan.h), or the folder refuses a new file but the target itself is writable, the
+// target is rewritten in place instead, and a failure midway puts its original bytes back.
 //
 // Every failure throws EInOutError naming the target and the system's reason. A writer that is
 // destroyed without a successful Commit removes its new file and leaves the target untouched.
