@@ -229,6 +229,7 @@ bool TPosixTarget::OpenTemp(const struct stat* target) {
 
 void TPosixTarget::OpenInPlace() {
   inPlace_ = true;
+  written_ = 0;  // what went to a new file before does not count here
   fd_ = FileOps().Open(target_.c_str(), O_RDWR | O_CLOEXEC, 0);
   if (fd_ < 0) {
     // Only a target that does not exist yet is made here: the folder refused a new file, so

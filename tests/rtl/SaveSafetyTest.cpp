@@ -249,6 +249,25 @@ TEST(TextFileWriter, AFailedRewriteInPlacePutsTheOriginalBack) {
   EXPECT_EQ(ReadBytes(path), original);
 }
 
+// Where the rename over the target is refused, the synced new file is copied into the target,
+// which ends up exactly as long as the new content, shorter or longer than the old.
+TEST(TextFileWriter, ARefusedRenameCopiesTheNewFileInPlace) {
+  for (const std::string& bytes : {std::string("short"), std::string(300, 'n'), std::string()}) {
+    TTempDir dir;
+    const std::string path = dir.Put("f.ini", "[Dest]\r\nName=original content, longer\r\n\r\n");
+    const ino_t inode = Stat(path).st_ino;
+    rtl::TFileOps ops = rtl::FileOps();
+    ops.Rename = [](const char*, const char*) { return errno = EPERM, -1; };
+    {
+      rtl::TFileOpsOverride refusing(ops);
+      Save(path, bytes);
+    }
+    EXPECT_EQ(ReadBytes(path), bytes) << bytes.size();
+    EXPECT_EQ(Stat(path).st_ino, inode) << bytes.size();
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"f.ini"}) << bytes.size();
+  }
+}
+
 TEST(TextFileWriter, ARefusedRewriteInPlaceOnAFullFileSystemLeavesTheOriginal) {
   if (!qstest::IsRoot()) GTEST_SKIP() << "needs root to mount a small file system";
   TTempDir dir;
