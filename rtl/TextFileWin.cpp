@@ -233,6 +233,7 @@ bool TWindowsTarget::OpenTemp(bool targetExists) {
 
 void TWindowsTarget::OpenInPlace() {
   inPlace_ = true;
+  written_ = 0;  // what went to a new file before does not count here
   // Others may go on reading meanwhile, as they may while a new file is made; nobody else may
   // write.
   file_ = FileOps().Open(target_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
