@@ -35,10 +35,10 @@ bool PutInPlace(const wchar_t* from, const wchar_t* to) {
 
 }  // namespace
 
-std::wstring LongForm(std::wstring path) {
+std::wstring LongForm(std::wstring path, std::size_t room) {
   const bool absolute =
       path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
-  if (absolute && path.size() >= MAX_PATH - 12) {
+  if (absolute && path.size() + room >= MAX_PATH - 12) {
     // The long form takes the path as it stands: no "/" is turned into "\" for it.
     for (wchar_t& c : path)
       if (c == L'/') c = L'\\';
@@ -50,7 +50,7 @@ std::wstring LongForm(std::wstring path) {
 std::optional<std::wstring> WidePath(std::string_view path) {
   const std::optional<std::u16string> wide = Utf8ToUtf16(path);
   if (!wide) return std::nullopt;
-  return LongForm(std::wstring(wide->begin(), wide->end()));
+  return LongForm(std::wstring(wide->begin(), wide->end()), 0);
 }
 
 TFileOps SystemFileOps() {

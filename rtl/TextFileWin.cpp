@@ -13,7 +13,6 @@
 #include "rtl/IoError.h"
 #include "rtl/SavePlan.h"
 #include "rtl/TextFile.h"
-#include "rtl/Utf8.h"
 #include "rtl/WidePath.h"
 
 namespace rtl {
@@ -62,8 +61,9 @@ bool IsLongForm(const std::wstring& path) {
   return path.starts_with(L"\\\\?\\");
 }
 
-// The path made absolute against the current folder, in the long form where it needs it.
-std::wstring FullPath(const std::wstring& path) {
+// The path made absolute against the current folder, in the long form where it needs it with
+// room more units after it.
+std::wstring FullPath(const std::wstring& path, std::size_t room) {
   if (IsLongForm(path)) return path;
   std::wstring full(MAX_PATH, L'\0');
   for (;;) {
@@ -72,7 +72,7 @@ std::wstring FullPath(const std::wstring& path) {
     if (length == 0) return path;
     if (length < full.size()) {
       full.resize(length);
-      return LongForm(std::move(full));
+      return LongForm(std::move(full), room);
     }
     full.resize(length);
   }
@@ -128,6 +128,65 @@ void RemoveStaleTemps(const std::wstring& stem) {
     DeleteFileW((stem.substr(0, folder) + std::wstring(name)).c_str());
   } while (FindNextFileW(search, &found));
   FindClose(search);
+}
+
+// The size and last write time of an open file, to tell whether it changed while it was read.
+struct TStamp {
+  ULONGLONG Size = 0;
+  ULONGLONG Time = 0;
+  bool operator==(const TStamp&) const = default;
+};
+
+TStamp StampOf(TFileHandle file, const std::string& fileName) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) Throw(GetLastError(), "Cannot read file", fileName);
+  return {
+      ULONGLONG{info.nFileSizeHigh} << 32 | info.nFileSizeLow,
+      ULONGLONG{info.ftLastWriteTime.dwHighDateTime} << 32 | info.ftLastWriteTime.dwLowDateTime};
+}
+
+// Reads the file at path, named fileName in messages.
+TTextBuffer ReadWide(const std::wstring& path, const std::string& fileName, int bufferSize) {
+  // Others may read, write, rename and delete the file meanwhile: reading never stands in the
+  // way of another program, nor of a save that replaces the file. A folder is refused by the
+  // system itself (access denied).
+  const TFileHandle file = FileOps().Open(path.c_str(), GENERIC_READ,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  if (file == InvalidHandle()) Throw(GetLastError(), "Cannot open file", fileName);
+  THandleGuard guard(file);
+
+  // A console or a pipe could keep a read waiting for ever; only files on disk are read.
+  if (GetFileType(file) != FILE_TYPE_DISK) Throw(ERROR_NOT_SUPPORTED, "Cannot open file", fileName);
+  TTextBuffer result;
+  const auto read = [&](char* into, std::size_t room) -> std::size_t {
+    DWORD got = 0;
+    if (!FileOps().Read(file, into, static_cast<DWORD>(room), &got))
+      Throw(GetLastError(), "Cannot read file", fileName);
+    return got;
+  };
+  const std::size_t chunk = std::min(TextChunkSize(bufferSize), kMaxCall);
+
+  // Others may write the file meanwhile (the share mode above lets them): a read that saw the
+  // size or the last write time change is repeated, and after a few tries refused, so that a
+  // mixture of two versions is never taken for the file. A read that finds more than the file's
+  // length is repeated too, rather than chase a file that may never stop growing.
+  constexpr int kTries = 4;
+  TStamp stamp = StampOf(file, fileName);
+  for (int attempt = 1;; ++attempt) {
+    const TStamp before = stamp;
+    // Sized from the file's length so the bytes are touched once.
+    const bool whole = ReadChunks(read, chunk, static_cast<std::size_t>(before.Size), true, result);
+    stamp = StampOf(file, fileName);
+    if (whole && stamp == before) return result;
+    if (attempt == kTries)
+      throw EInOutError(ERROR_RETRY, "Cannot read file " + fileName +
+                                         ": it changed while it was read (" +
+                                         std::to_string(kTries) + " tries)");
+    const LARGE_INTEGER start{};
+    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
+      Throw(GetLastError(), "Cannot read file", fileName);
+  }
 }
 
 // The plan's terms for a system error code: errno's, for the codes it tells apart.
@@ -200,10 +259,12 @@ TWindowsTarget::TWindowsTarget(const std::string& fileName)
   }
 
   const std::size_t folder = FolderLength(target_);
-  tempStem_ = FullPath(target_.substr(0, folder) + L"~" + target_.substr(folder, 200) + L".tmp-");
   // The process id and counter take at most 21 units, and the path ends in a NUL.
+  constexpr std::size_t kIdRoom = 21;
+  tempStem_ =
+      FullPath(target_.substr(0, folder) + L"~" + target_.substr(folder, 200) + L".tmp-", kIdRoom);
   facts.TempNameFits =
-      tempStem_.size() + 21 < (IsLongForm(tempStem_) ? kMaxLongPath : std::size_t{MAX_PATH});
+      tempStem_.size() + kIdRoom < (IsLongForm(tempStem_) ? kMaxLongPath : std::size_t{MAX_PATH});
 
   RemoveStaleTemps(tempStem_);
   if (ChooseSaveMethod(facts) == TSaveMethod::Replace && OpenTemp(facts.Exists)) return;
@@ -305,8 +366,7 @@ void TWindowsTarget::Commit() {
     // the target instead.
     std::string bytes;
     try {
-      const TTextBuffer content =
-          ReadTextFile(Utf16ToUtf8(std::u16string(temp_.begin(), temp_.end())), 1 << 16);
+      const TTextBuffer content = ReadWide(temp_, fileName_, 1 << 16);
       bytes.assign(content.Data.get(), content.Size);
     } catch (const EInOutError&) {
       Fail(error, "Cannot replace");
@@ -380,21 +440,6 @@ void TWindowsTarget::Fail(DWORD error, const char* action) {
   Throw(error, action, fileName_);
 }
 
-// The size and last write time of an open file, to tell whether it changed while it was read.
-struct TStamp {
-  ULONGLONG Size = 0;
-  ULONGLONG Time = 0;
-  bool operator==(const TStamp&) const = default;
-};
-
-TStamp StampOf(TFileHandle file, const std::string& fileName) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file, &info)) Throw(GetLastError(), "Cannot read file", fileName);
-  return {
-      ULONGLONG{info.nFileSizeHigh} << 32 | info.nFileSizeLow,
-      ULONGLONG{info.ftLastWriteTime.dwHighDateTime} << 32 | info.ftLastWriteTime.dwLowDateTime};
-}
-
 }  // namespace
 
 std::unique_ptr<TTextFileWriter::TTarget> OpenTextFileTarget(const std::string& fileName) {
@@ -402,47 +447,7 @@ std::unique_ptr<TTextFileWriter::TTarget> OpenTextFileTarget(const std::string& 
 }
 
 TTextBuffer ReadTextFile(const std::string& fileName, int bufferSize) {
-  const std::wstring path = WideOrThrow(fileName, "Cannot open file");
-  // Others may read, write, rename and delete the file meanwhile: reading never stands in the
-  // way of another program, nor of a save that replaces the file. A folder is refused by the
-  // system itself (access denied).
-  const TFileHandle file = FileOps().Open(path.c_str(), GENERIC_READ,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
-  if (file == InvalidHandle()) Throw(GetLastError(), "Cannot open file", fileName);
-  THandleGuard guard(file);
-
-  // A console or a pipe could keep a read waiting for ever; only files on disk are read.
-  if (GetFileType(file) != FILE_TYPE_DISK) Throw(ERROR_NOT_SUPPORTED, "Cannot open file", fileName);
-  TTextBuffer result;
-  const auto read = [&](char* into, std::size_t room) -> std::size_t {
-    DWORD got = 0;
-    if (!FileOps().Read(file, into, static_cast<DWORD>(room), &got))
-      Throw(GetLastError(), "Cannot read file", fileName);
-    return got;
-  };
-  const std::size_t chunk = std::min(TextChunkSize(bufferSize), kMaxCall);
-
-  // Others may write the file meanwhile (the share mode above lets them): a read that saw the
-  // size or the last write time change is repeated, and after a few tries refused, so that a
-  // mixture of two versions is never taken for the file. A read that finds more than the file's
-  // length is repeated too, rather than chase a file that may never stop growing.
-  constexpr int kTries = 4;
-  TStamp stamp = StampOf(file, fileName);
-  for (int attempt = 1;; ++attempt) {
-    const TStamp before = stamp;
-    // Sized from the file's length so the bytes are touched once.
-    const bool whole = ReadChunks(read, chunk, static_cast<std::size_t>(before.Size), true, result);
-    stamp = StampOf(file, fileName);
-    if (whole && stamp == before) return result;
-    if (attempt == kTries)
-      throw EInOutError(ERROR_RETRY, "Cannot read file " + fileName +
-                                         ": it changed while it was read (" +
-                                         std::to_string(kTries) + " tries)");
-    const LARGE_INTEGER start{};
-    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
-      Throw(GetLastError(), "Cannot read file", fileName);
-  }
+  return ReadWide(WideOrThrow(fileName, "Cannot open file"), fileName, bufferSize);
 }
 
 }  // namespace rtl

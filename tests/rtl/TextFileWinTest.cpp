@@ -323,6 +323,24 @@ TEST(TextFileWindows, AHardLinkedFileIsRewrittenInPlace) {
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"f.ini", "other.ini"}));
 }
 
+// Around the classic limit of 260 characters the new file's name is longer than the target's:
+// it takes the long form, and the target is still replaced rather than rewritten.
+TEST(TextFileWindows, APathAroundTheClassicLimitIsReplaced) {
+  TTempDir dir;
+  const std::string folder = std::filesystem::absolute(dir.Path()).string() + "\\";
+  for (const std::size_t length : {230u, 240u, 247u, 250u, 259u}) {
+    ASSERT_LT(folder.size() + 1, length);
+    const std::string path = folder + std::string(length - folder.size(), 'n');
+    WriteBytes(path, "old");
+    const TIdentity before = IdentityOf(path);
+    WriteWhole(path, "new bytes");
+    EXPECT_EQ(Read(path), "new bytes") << length;
+    EXPECT_NE(IdentityOf(path), before) << length;
+    EXPECT_EQ(dir.Entries().size(), 1u) << length;
+    std::filesystem::remove(path);
+  }
+}
+
 // A path so long that the new file's name would pass the system's limit of 32,767 characters.
 TEST(TextFileWindows, APathNearTheLimitIsRewrittenInPlace) {
   TTempDir dir;
@@ -367,6 +385,7 @@ PROCESS_INFORMATION StartIdle(bool suspended) {
   std::wstring line = L"\"" + std::wstring(self) + L"\" --gtest_filter=NoSuchTest";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;  // nothing to show
   PROCESS_INFORMATION process{};
   CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, suspended ? CREATE_SUSPENDED : 0,
                  nullptr, nullptr, &startup, &process);
