@@ -3,10 +3,11 @@
 // never a mixture, and no temporary file stays behind.
 //
 // Input: byte 0 picks the call that fails (0 none, 1 open, 2 read, 3 write, 4 sync, 5 close,
-// 6 rename, 7 truncate) and, in its high bit, a second name for the file (a hard link, which
-// makes the save rewrite the file in place); byte 1 is the number of calls of that kind that
-// succeed first; byte 2 the write buffer's size; the rest splits at the first NUL into the old
-// file and the lines of the new document.
+// 6 rename, 7 truncate); its bit 6 makes an open or a rename fail as refused (EACCES), which the
+// save answers by rewriting the file in place; its high bit gives the file a second name (a hard
+// link, which makes the save rewrite the file in place too); byte 1 is the number of calls of that
+// kind that succeed first; byte 2 the write buffer's size; the rest splits at the first NUL into
+// the old file and the lines of the new document.
 //
 // Build with the "fuzz" preset and run, for example:
 //   build/fuzz/fuzz/write_fuzz -max_len=4096 -max_total_time=600 <scratch corpus> fuzz/corpus/write
@@ -36,9 +37,11 @@ const std::string& Folder() {
   static const std::string folder = [] {
     std::string pattern = std::string(fuzzing::ScratchFolder()) + "/write-fuzz-XXXXXX";
     Check(mkdtemp(pattern.data()) != nullptr, "scratch folder");
-    std::atexit([] { ::rmdir(Folder().c_str()); });
     return pattern;
   }();
+  // Registered once the name is complete, so that it is removed before the name is destroyed
+  // (handlers and static objects end in the reverse order of their completion).
+  [[maybe_unused]] static const int removal = std::atexit([] { ::rmdir(folder.c_str()); });
   return folder;
 }
 
@@ -65,6 +68,7 @@ int EntryCount(const std::string& folder) {
 
 int failingCall = 0;
 int callsLeft = 0;
+bool refused = false;
 
 // True when this call of kind is the one to fail.
 bool Fails(int kind) {
@@ -76,7 +80,7 @@ rtl::TFileOps Injecting(const rtl::TFileOps& system) {
   real = system;
   rtl::TFileOps ops = system;
   ops.Open = [](const char* path, int flags, unsigned mode) {
-    return Fails(1) ? (errno = ENOSPC, -1) : real.Open(path, flags, mode);
+    return Fails(1) ? (errno = refused ? EACCES : ENOSPC, -1) : real.Open(path, flags, mode);
   };
   ops.Read = [](int fd, void* data, std::size_t count) -> std::ptrdiff_t {
     return Fails(2) ? (errno = EIO, -1) : real.Read(fd, data, count);
@@ -90,7 +94,7 @@ rtl::TFileOps Injecting(const rtl::TFileOps& system) {
     return Fails(5) ? (errno = EIO, -1) : result;
   };
   ops.Rename = [](const char* from, const char* to) {
-    return Fails(6) ? (errno = EXDEV, -1) : real.Rename(from, to);
+    return Fails(6) ? (errno = refused ? EACCES : EXDEV, -1) : real.Rename(from, to);
   };
   ops.Truncate = [](int fd, long long length) {
     return Fails(7) ? (errno = EIO, -1) : real.Truncate(fd, length);
@@ -130,6 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string before = ReadAll(path);
 
   failingCall = data[0] & 7;
+  refused = (data[0] & 0x40) != 0;
   callsLeft = data[1];
   bool failed = false;
   {
