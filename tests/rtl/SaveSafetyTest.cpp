@@ -25,6 +25,7 @@
 #include "rtl/IoError.h"
 #include "rtl/SavePlan.h"
 #include "rtl/TextFile.h"
+#include "tests/rtl/ChangingFile.h"
 #include "tests/support/Files.h"
 #include "tests/support/IoErrorCheck.h"
 
@@ -390,8 +391,10 @@ TEST(TextFileWriter, ASaveRemovesOnlyItsOwnStaleTemporaryFiles) {
     EXPECT_EQ(std::filesystem::exists(dir.File(c.name)), !c.removed) << c.name;
 }
 
-// Changes the file at path while it is being read: the first `times` reads of it each rewrite it
-// first.
+}  // namespace
+
+namespace rtltest {
+
 rtl::TFileOps ChangingWhileRead(const std::string& path, int times, bool sameSize) {
   static std::string target;
   static int left;
@@ -419,40 +422,8 @@ rtl::TFileOps ChangingWhileRead(const std::string& path, int times, bool sameSiz
   return ops;
 }
 
-TEST(ReadTextFile, AFileChangedWhileReadIsReadAgainOrRefused) {
-  struct TCase {
-    const char* name;
-    int changes;
-    bool sameSize;
-    const char* result;  // null: refused
-  };
-  const TCase cases[] = {
-      {"unchanged", 0, false, "abc"},
-      {"grows once", 1, false, "abcx"},
-      {"rewritten once at the same size", 1, true, "bbc"},
-      {"grows three times", 3, false, "abcxxx"},
-      {"never settles", 100, false, nullptr},
-      {"never settles, same size", 100, true, nullptr},
-  };
-  for (const auto& c : cases) {
-    TTempDir dir;
-    const std::string path = dir.Put("f.ini", "abc");
-    rtl::TFileOpsOverride changing(ChangingWhileRead(path, c.changes, c.sameSize));
-    if (c.result) {
-      const rtl::TTextBuffer got = rtl::ReadTextFile(path, 0);
-      EXPECT_EQ(std::string(got.Data.get(), got.Size), c.result) << c.name;
-    } else {
-      try {
-        rtl::ReadTextFile(path, 0);
-        ADD_FAILURE() << c.name << ": no error";
-      } catch (const rtl::EInOutError& error) {
-        EXPECT_EQ(error.ErrorCode, EAGAIN) << c.name;
-        EXPECT_NE(std::string(error.what()).find(path + ": it changed while it was read"),
-                  std::string::npos)
-            << error.what();
-      }
-    }
-  }
+int ChangedWhileReadCode() {
+  return EAGAIN;
 }
 
-}  // namespace
+}  // namespace rtltest

@@ -17,6 +17,7 @@
 
 #include "rtl/FileOps.h"
 #include "rtl/IoError.h"
+#include "tests/rtl/ChangingFile.h"
 #include "tests/support/Files.h"
 #include "tests/support/IoErrorCheck.h"
 
@@ -381,6 +382,41 @@ TEST(TextFileWriter, AWriterDroppedBeforeCommitLeavesNothingBehind) {
   }
   EXPECT_EQ(ReadBytes(path), "old");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"target.ini"});
+}
+
+TEST(ReadTextFile, AFileChangedWhileReadIsReadAgainOrRefused) {
+  struct TCase {
+    const char* name;
+    int changes;
+    bool sameSize;
+    const char* result;  // null: refused
+  };
+  const TCase cases[] = {
+      {"unchanged", 0, false, "abc"},
+      {"grows once", 1, false, "abcx"},
+      {"rewritten once at the same size", 1, true, "bbc"},
+      {"grows three times", 3, false, "abcxxx"},
+      {"never settles", 100, false, nullptr},
+      {"never settles, same size", 100, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    TTempDir dir;
+    const std::string path = dir.Put("f.ini", "abc");
+    rtl::TFileOpsOverride changing(rtltest::ChangingWhileRead(path, c.changes, c.sameSize));
+    if (c.result) {
+      const rtl::TTextBuffer got = rtl::ReadTextFile(path, 0);
+      EXPECT_EQ(std::string(got.Data.get(), got.Size), c.result) << c.name;
+      continue;
+    }
+    try {
+      rtl::ReadTextFile(path, 0);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const rtl::EInOutError& error) {
+      EXPECT_EQ(error.ErrorCode, rtltest::ChangedWhileReadCode()) << c.name;
+      EXPECT_EQ(std::string(error.what()),
+                "Cannot read file " + path + ": it changed while it was read (4 tries)");
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "rtl/FileOps.h"
 #include "rtl/IoError.h"
 #include "rtl/TextFile.h"
+#include "tests/rtl/ChangingFile.h"
 #include "tests/support/Files.h"
 #include "tests/support/IoErrorCheck.h"
 
@@ -441,8 +442,10 @@ TEST(TextFileWindows, ASaveRemovesOnlyItsOwnStaleTemporaryFiles) {
     EXPECT_EQ(std::filesystem::exists(dir.File(c.name)), !c.removed) << c.name;
 }
 
-// Changes the file at path while it is being read: the first `times` reads of it each rewrite it
-// first.
+}  // namespace
+
+namespace rtltest {
+
 rtl::TFileOps ChangingWhileRead(const std::string& path, int times, bool sameSize) {
   static rtl::TFileOps real;
   static std::string target;
@@ -480,38 +483,8 @@ rtl::TFileOps ChangingWhileRead(const std::string& path, int times, bool sameSiz
   return ops;
 }
 
-TEST(TextFileWindows, AFileChangedWhileReadIsReadAgainOrRefused) {
-  struct TCase {
-    const char* name;
-    int changes;
-    bool sameSize;
-    const char* result;  // null: refused
-  };
-  const TCase cases[] = {
-      {"unchanged", 0, false, "abc"},
-      {"grows once", 1, false, "abcx"},
-      {"rewritten once at the same size", 1, true, "bbc"},
-      {"grows three times", 3, false, "abcxxx"},
-      {"never settles", 100, false, nullptr},
-      {"never settles, same size", 100, true, nullptr},
-  };
-  for (const auto& c : cases) {
-    TTempDir dir;
-    const std::string path = dir.Put("f.ini", "abc");
-    rtl::TFileOpsOverride changing(ChangingWhileRead(path, c.changes, c.sameSize));
-    if (c.result) {
-      EXPECT_EQ(Read(path), c.result) << c.name;
-    } else {
-      try {
-        Read(path);
-        ADD_FAILURE() << c.name << ": no error";
-      } catch (const rtl::EInOutError& error) {
-        EXPECT_EQ(error.ErrorCode, ERROR_RETRY) << c.name;
-        EXPECT_EQ(std::string(error.what()),
-                  "Cannot read file " + path + ": it changed while it was read (4 tries)");
-      }
-    }
-  }
+int ChangedWhileReadCode() {
+  return ERROR_RETRY;
 }
 
-}  // namespace
+}  // namespace rtltest
