@@ -24,16 +24,6 @@ namespace {
 using fuzzing::Check;
 using fuzzing::WriteFile;
 
-bool Same(const profile::TChannelProfile& a, const profile::TChannelProfile& b) {
-  if (a.Channels.size() != b.Channels.size()) return false;
-  for (std::size_t i = 0; i < a.Channels.size(); ++i)
-    if (a.Channels[i].Name != b.Channels[i].Name ||
-        a.Channels[i].AutoConnect != b.Channels[i].AutoConnect)
-      return false;
-  return a.Name == b.Name && a.Server == b.Server && a.Port == b.Port && a.UseUTF8 == b.UseUTF8 &&
-         a.StartChannel == b.StartChannel && a.Message == b.Message;
-}
-
 std::string ExportText(ini::TBigIniFile& file) {
   rtl::TStringList lines;
   file.ExportLines(lines);
@@ -79,13 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   loaded.Write(file);
   profile::TChannelProfile again;
   again.Read(file);
-  Check(Same(again, loaded), "read after a save over the same document");
+  Check(again == loaded, "read after a save over the same document");
 
   WriteFile(output, ExportText(file));
   file.Modified = false;
   ini::TBigIniFile reloaded(output);
   profile::TChannelProfile third;
   third.Read(reloaded);
-  Check(Same(third, loaded), "read after the document went through a file");
+  Check(third == loaded, "read after the document went through a file");
   return 0;
 }

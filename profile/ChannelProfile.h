@@ -22,6 +22,7 @@ namespace profile {
 struct TChannelEntry {
   std::string Name;
   bool AutoConnect = true;
+  bool operator==(const TChannelEntry&) const = default;
 };
 
 // The fields of a profile, as messages name them.
@@ -76,6 +77,9 @@ class TChannelProfile {
   std::vector<TChannelEntry> Channels;
   std::string StartChannel;  // empty: none
   std::string Message;
+
+  // Every field equal, the channels in the same order.
+  bool operator==(const TChannelProfile&) const = default;
 
   // Reads every key with the file's defaults. Throws EProfileError, before anything is taken,
   // for a file that is not a channel file (it holds something, but none of the sections Dest,

@@ -38,16 +38,6 @@ TChannelProfile ReadFrom(const std::vector<std::string>& lines) {
   return profile;
 }
 
-bool Same(const TChannelProfile& a, const TChannelProfile& b) {
-  if (a.Channels.size() != b.Channels.size()) return false;
-  for (std::size_t i = 0; i < a.Channels.size(); ++i)
-    if (a.Channels[i].Name != b.Channels[i].Name ||
-        a.Channels[i].AutoConnect != b.Channels[i].AutoConnect)
-      return false;
-  return a.Name == b.Name && a.Server == b.Server && a.Port == b.Port && a.UseUTF8 == b.UseUTF8 &&
-         a.StartChannel == b.StartChannel && a.Message == b.Message;
-}
-
 // ようこそ in code page 932.
 const std::string kWelcome = "\x82\xE6\x82\xA4\x82\xB1\x82\xBB";
 
@@ -127,13 +117,13 @@ TEST(ChannelProfile, RoundTrips) {
   for (const TChannelProfile& profile : profiles) {
     ini::TBigIniFile document("");
     profile.Write(document);
-    EXPECT_TRUE(Same(ReadFrom(Lines(document)), profile)) << profile.Name;
+    EXPECT_TRUE(ReadFrom(Lines(document)) == profile) << profile.Name;
   }
 }
 
 TEST(ChannelProfile, ReadsTheFileDefaults) {
   const TChannelProfile empty = ReadFrom({});
-  EXPECT_TRUE(Same(empty, TChannelProfile()));
+  EXPECT_TRUE(empty == TChannelProfile());
   EXPECT_EQ(empty.Port, 6667);
 
   const TChannelProfile sparse =
@@ -165,7 +155,7 @@ TEST(ChannelProfile, ACountAboveTheBoundIsRefusedBeforeAnythingIsTaken) {
   } catch (const profile::EProfileError& error) {
     EXPECT_NE(std::string(error.what()).find("100000"), std::string::npos) << error.what();
   }
-  EXPECT_TRUE(Same(profile, Example()));
+  EXPECT_TRUE(profile == Example());
 }
 
 TEST(ChannelProfile, ADocumentWithoutAnyOfItsSectionsIsNoChannelFile) {
@@ -175,11 +165,11 @@ TEST(ChannelProfile, ADocumentWithoutAnyOfItsSectionsIsNoChannelFile) {
     Fill(document, lines);
     TChannelProfile profile = Example();
     EXPECT_THROW(profile.Read(document), profile::EProfileError) << lines[0];
-    EXPECT_TRUE(Same(profile, Example()));
+    EXPECT_TRUE(profile == Example());
   }
   // Any one of the three sections will do.
   EXPECT_EQ(ReadFrom({"[start]", "Message=m"}).Message, "m");
-  EXPECT_TRUE(Same(ReadFrom({}), TChannelProfile()));
+  EXPECT_TRUE(ReadFrom({}) == TChannelProfile());
 }
 
 TEST(ChannelProfile, StartIndexIgnoresLetterCase) {
