@@ -19,6 +19,9 @@ inline constexpr const char* Start = "Start";
 inline constexpr const char* Channel = "Channel";
 inline constexpr const char* Message = "Message";
 
+// The port a file holds: a number from MinPort to MaxPort, DefaultPort where the key is missing.
+inline constexpr std::int32_t MinPort = 1;
+inline constexpr std::int32_t MaxPort = 65535;
 inline constexpr std::int32_t DefaultPort = 6667;
 
 // The keys of channel n, counted from 1: "Name.10" for the tenth.

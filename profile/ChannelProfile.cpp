@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "ini/BigIni.h"
+#include "profile/FormLayout.h"
 #include "rtl/Cp932.h"
 #include "rtl/PathKind.h"
 #include "rtl/TextFile.h"
@@ -111,8 +112,11 @@ bool SaveWouldLoseContent(const std::string& fileName) {
 }
 
 const TFieldNames& DefaultFieldNames() {
-  static const TFieldNames names = {"つなぐ場所",     "サーバー",           "ポート",
-                                    "入るチャンネル", "スタートチャンネル", "メッセージ"};
+  // The captions the user reads beside each field; the server field has no visible one.
+  static const TFieldNames names = {
+      std::string(Control("Label3").Caption),    "サーバー",
+      std::string(Control("Label6").Caption),    std::string(Control("GroupBox1").Caption),
+      std::string(Control("GroupBox4").Caption), std::string(Control("Label10").Caption)};
   return names;
 }
 
@@ -122,7 +126,8 @@ std::string Describe(const std::vector<TProblem>& problems, const TFieldNames& n
     if (!text.empty()) text += '\n';
     const std::string& field = names[static_cast<std::size_t>(problem.Field)];
     if (problem.Kind == TProblem::PortRange) {
-      text += "「" + field + "」には 1 から 65535 までの数を入力してください。";
+      text += "「" + field + "」には " + std::to_string(ChannelFile::MinPort) + " から " +
+              std::to_string(ChannelFile::MaxPort) + " までの数を入力してください。";
       continue;
     }
     text += field;
@@ -170,7 +175,8 @@ std::vector<TProblem> TChannelProfile::Problems() const {
   std::vector<TProblem> problems;
   FindControl(Name, TField::Name, {}, problems);
   FindControl(Server, TField::Server, {}, problems);
-  if (Port < 1 || Port > 65535) problems.push_back({TField::Port, TProblem::PortRange, 0, {}});
+  if (Port < ChannelFile::MinPort || Port > ChannelFile::MaxPort)
+    problems.push_back({TField::Port, TProblem::PortRange, 0, {}});
   for (const TChannelEntry& channel : Channels)
     FindControl(channel.Name, TField::Channel, channel.Name, problems);
   FindControl(StartChannel, TField::StartChannel, {}, problems);

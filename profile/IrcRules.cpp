@@ -4,6 +4,7 @@
 #include <string>
 
 #include "rtl/Cp932.h"
+#include "rtl/Utf16.h"
 
 namespace irc {
 
@@ -11,12 +12,6 @@ namespace {
 
 constexpr std::size_t kNone = std::u16string_view::npos;
 
-bool IsHighSurrogate(char16_t c) {
-  return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t c) {
-  return c >= 0xDC00 && c <= 0xDFFF;
-}
 // The stand-in for a byte that did not decode (see rtl::DecodeCp932Lossless).
 bool IsByteEscape(char16_t c) {
   return c >= 0xDC80 && c <= 0xDCFF;
@@ -62,7 +57,7 @@ void ForEachChar(std::u16string_view text, Visit visit) {
       ++i;
       continue;
     }
-    if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+    if (rtl::IsHighSurrogate(c) && i + 1 < text.size() && rtl::IsLowSurrogate(text[i + 1])) {
       visit(TChar{TCharKind::NotInCodePage, 4, 2});
       i += 2;
       continue;
@@ -84,7 +79,7 @@ void ForEachChar(std::u16string_view text, Visit visit) {
     }
     if (!code || at >= code->size()) {
       // No code, or a lone surrogate, which a client sends as U+FFFD.
-      const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+      const bool surrogate = rtl::IsSurrogate(c);
       visit(TChar{TCharKind::NotInCodePage, surrogate ? 3 : Utf8Length(c), 1});
       ++i;
       continue;

@@ -1,0 +1,168 @@
+#include "profile/Form.h"
+
+#include "ini/BigIni.h"
+#include "ini/LoadLimit.h"
+#include "profile/FormLayout.h"
+#include "profile/Marks.h"
+#include "profile/Texts.h"
+#include "rtl/Cp932.h"
+
+namespace profile {
+
+const dialspin::TSpinValue& PortSpin() {
+  static const dialspin::TSpinValue spin = [] {
+    const TPortField& port = PortField();
+    dialspin::TSpinValue value;
+    value.MinValue = port.MinValue;
+    value.MaxValue = port.MaxValue;
+    value.Increment = port.Increment;
+    value.DialIncrement = port.DialIncrement;
+    value.ZeroSign = std::string(port.ZeroSign);
+    return value;
+  }();
+  return spin;
+}
+
+TFormText DefaultForm() {
+  TFormText form;
+  form.Port = PortSpin().Format(PortField().Value);
+  form.UseUTF8 = Control("RB6").Checked;
+  return form;
+}
+
+TEncodedForm EncodeForm(const TFormText& form) {
+  TTextEncoder encoder;
+  TEncodedForm result;
+  TChannelProfile& profile = result.Profile;
+  profile.Name = encoder.Encode(form.Name, TField::Name);
+  profile.Server = encoder.Encode(form.Server, TField::Server);
+  // Text that is no number is no port either; a port outside the range is refused below.
+  profile.Port = PortSpin().TextValue(form.Port).value_or(0);
+  profile.UseUTF8 = form.UseUTF8;
+  profile.Channels.reserve(form.Channels.size());
+  for (const TFormChannel& channel : form.Channels)
+    profile.Channels.push_back(
+        {encoder.Encode(channel.Name, TField::Channel, channel.Name), channel.AutoConnect});
+  if (form.StartEntry > 0 && static_cast<std::size_t>(form.StartEntry) <= form.Channels.size())
+    profile.StartChannel = encoder.Encode(
+        form.Channels[static_cast<std::size_t>(form.StartEntry) - 1].Name, TField::StartChannel);
+  profile.Message = encoder.Encode(form.Message, TField::Message);
+
+  result.Problems = encoder.Problems();
+  for (TProblem& problem : profile.Problems()) result.Problems.push_back(std::move(problem));
+  return result;
+}
+
+TChannelProfile ProfileFromForm(const TFormText& form) {
+  TEncodedForm encoded = EncodeForm(form);
+  if (!encoded.Problems.empty()) throw EProfileError(Describe(encoded.Problems));
+  return std::move(encoded.Profile);
+}
+
+TFormText FormFromProfile(const TChannelProfile& profile) {
+  TFormText form;
+  form.Name = rtl::DecodeCp932Lossless(profile.Name);
+  form.Server = rtl::DecodeCp932Lossless(profile.Server);
+  form.Port = PortSpin().Format(profile.Port);
+  form.UseUTF8 = profile.UseUTF8;
+  form.Channels.reserve(profile.Channels.size());
+  for (const TChannelEntry& channel : profile.Channels)
+    form.Channels.push_back({rtl::DecodeCp932Lossless(channel.Name), channel.AutoConnect});
+  // Entry 0 comes first even should the file name it as a channel; entries 1 and on are the
+  // channels in order.
+  const bool none = !profile.StartChannel.empty() &&
+                    rtl::NameKey(profile.StartChannel) == rtl::NameKey(NoStartChannel());
+  form.StartEntry = none ? 0 : profile.StartIndex() + 1;
+  form.Message = rtl::DecodeCp932Lossless(profile.Message);
+  return form;
+}
+
+irc::TEncoding EncodingOf(const TFormText& form) {
+  return form.UseUTF8 ? irc::TEncoding::Utf8 : irc::TEncoding::Iso2022Jp;
+}
+
+TChannelProfile LoadProfile(const std::string& path) {
+  TChannelProfile profile;
+  ini::CheckLoadSize(path);
+  ini::TBigIniFile file(path);
+  profile.Read(file);
+  return profile;
+}
+
+std::optional<std::string> SaveQuestion(const std::string& path) {
+  // The save dialog does not ask before replacing a file; a file whose content a save would not
+  // keep is another matter.
+  if (!SaveWouldLoseContent(path)) return std::nullopt;
+  return "「" + DisplayName(path) +
+         "」はチャンネル設定ファイルではありません。\n"
+         "保存すると、このファイルのほかの内容は失われます。\n"
+         "それでも保存しますか？";
+}
+
+void SaveProfile(const TChannelProfile& profile, const std::string& path) {
+  ini::TBigIniFile file(path);
+  profile.Write(file);
+  // Only a file that is really on disk is confirmed.
+  file.Commit();
+}
+
+std::string DisplayName(std::string_view path) {
+#ifdef _WIN32
+  const std::size_t slash = path.find_last_of("\\/:");
+#else
+  const std::size_t slash = path.find_last_of('/');
+#endif
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+int FindName(std::span<const std::u16string> names, std::u16string_view name) {
+  if (name.empty()) return -1;
+  const std::string key = rtl::NameKey(name);
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (rtl::NameKey(names[i]) == key) return static_cast<int>(i);
+  return -1;
+}
+
+std::optional<TChannelAdd> AddChannel(std::u16string_view typed,
+                                      std::span<const std::u16string> channels) {
+  if (typed.empty()) return std::nullopt;
+  // Every channel name carries one of IRC's channel-type prefixes; nothing is trimmed.
+  TChannelAdd add;
+  add.Name =
+      irc::IsChannelPrefix(typed.front()) ? std::u16string(typed) : u"#" + std::u16string(typed);
+  // A name IRC cannot carry would be saved into a file the client can never use.
+  if (std::string refusal = RefusalText(add.Name); !refusal.empty()) throw EProfileError(refusal);
+  add.Existing = FindName(channels, add.Name);
+  return add;
+}
+
+std::vector<std::u16string> StartEntries(std::span<const std::u16string> channels) {
+  std::vector<std::u16string> entries;
+  entries.reserve(channels.size() + 1);
+  entries.push_back(NoStartChannel());
+  entries.insert(entries.end(), channels.begin(), channels.end());
+  return entries;
+}
+
+int KeptStartEntry(std::span<const std::u16string> entries, std::u16string_view remembered) {
+  const int found = FindName(entries, remembered);
+  return found >= 0 ? found : 0;
+}
+
+TSaveReadiness SaveReadiness(std::u16string_view name, std::size_t channelCount) {
+  // Blanks count as a name.
+  const bool noName = name.empty();
+  const bool noChannel = channelCount == 0;
+  if (noName && noChannel)
+    return {false,
+            "保存するには、つなぐ場所の名前を入力し、チャンネルを 1 つ以上追加してください。"};
+  if (noName) return {false, "保存するには、つなぐ場所の名前を入力してください。"};
+  if (noChannel) return {false, "保存するには、チャンネルを 1 つ以上追加してください。"};
+  return {true, "チャンネル設定ファイルに保存します (Ctrl+S)"};
+}
+
+std::u16string_view FirstLine(std::u16string_view text) {
+  return text.substr(0, text.find_first_of(u"\r\n"));
+}
+
+}  // namespace profile

@@ -1,0 +1,92 @@
+#include "profile/Marks.h"
+
+#include "rtl/Utf16.h"
+#include "rtl/Utf8.h"
+
+namespace profile {
+
+namespace {
+
+std::string EncodingName(irc::TEncoding encoding) {
+  return encoding == irc::TEncoding::Utf8 ? "UTF-8" : "ISO-2022-JP";
+}
+
+std::string KindName(irc::TCharKind kind) {
+  switch (kind) {
+    case irc::TCharKind::HalfWidthKatakana:
+      return "半角カタカナ";
+    case irc::TCharKind::NecSpecial:
+      return "NEC 特殊文字";
+    case irc::TCharKind::IbmExtension:
+      return "IBM 拡張文字";
+    case irc::TCharKind::UserDefined:
+      return "外字";
+    case irc::TCharKind::RawByte:
+      return "文字として読めないバイト";
+    default:
+      return "Shift_JIS にない文字";
+  }
+}
+
+// The character at index as UTF-8, a surrogate pair whole.
+std::string CharAt(std::u16string_view text, std::size_t index) {
+  std::size_t units = 1;
+  rtl::CharAt(text, index, units);
+  return rtl::Utf16ToUtf8(text.substr(index, units));
+}
+
+}  // namespace
+
+std::string ChannelMarkText(std::u16string_view name, irc::TEncoding encoding) {
+  const irc::TNameCheck check = irc::CheckChannelName(name, encoding);
+  if (!check.Warns()) return {};
+  std::string text =
+      EncodingName(encoding) + " で " + std::to_string(check.wire.bytes) + " バイトです。";
+  if (check.tooLong)
+    text += "\n" + std::to_string(irc::MaxChannelNameBytes) +
+            " バイトを超えるチャンネル名は、サーバーが切り詰めることがあります。";
+  if (check.outsideJis) {
+    const std::string what = check.wire.outsideKind == irc::TCharKind::RawByte
+                                 ? KindName(check.wire.outsideKind)
+                                 : "「" + CharAt(name, check.wire.firstOutside) + "」(" +
+                                       KindName(check.wire.outsideKind) + ")";
+    text += "\n" + what +
+            "は JIS X 0208 にない文字です。クライアントによって送り方が異なり、"
+            "別のチャンネルに入ることがあります。";
+  }
+  return text;
+}
+
+std::string StartMessageMarkText(std::u16string_view channel, std::u16string_view message,
+                                 irc::TEncoding encoding) {
+  const std::size_t bytes = irc::StartLineBytes(channel, message, encoding);
+  if (irc::FitsOneLine(bytes)) return {};
+  return "開始メッセージが IRC の 1 行に収まりません。「PRIVMSG <チャンネル> :」と改行を含めて " +
+         EncodingName(encoding) + " で " + std::to_string(bytes) + " バイトです (上限 " +
+         std::to_string(irc::MaxLineBytes) + " バイト)。";
+}
+
+std::string RefusalText(std::u16string_view name) {
+  switch (irc::RefuseChannelName(name).fault) {
+    case irc::TNameFault::None:
+      return {};
+    case irc::TNameFault::OnlyPrefix:
+      return "チャンネル名が「" + rtl::Utf16ToUtf8(name) +
+             "」だけです。続けて名前を入力してください。";
+    case irc::TNameFault::Blank:
+      return "チャンネル名に空白は使えません。";
+    case irc::TNameFault::Comma:
+      return "チャンネル名にカンマ (,) は使えません。";
+    case irc::TNameFault::Bell:
+      return "チャンネル名に制御文字 BEL (7) は使えません。";
+    case irc::TNameFault::Nul:
+      return "チャンネル名に制御文字 NUL (0) は使えません。";
+    case irc::TNameFault::CarriageReturn:
+      return "チャンネル名に改行 (CR) は使えません。";
+    case irc::TNameFault::LineFeed:
+      return "チャンネル名に改行 (LF) は使えません。";
+  }
+  return {};
+}
+
+}  // namespace profile

@@ -1,0 +1,45 @@
+// Every sentence the windows show that is not a caption of the layout: hints, confirmations,
+// questions, the start list's first entry, the file dialogs' filter. UTF-8, or UTF-16 where the
+// text becomes an entry of a list that is compared with the user's text.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace profile {
+
+// The first entry of the start-channel list: no start channel.
+const std::u16string& NoStartChannel();
+// The last entry of the server group list: servers typed freely.
+const std::u16string& OtherServers();
+
+// The file dialogs: the extension added to a name typed without one, and the one filter, as a
+// description and a pattern ("Description|pattern" in the filter of both dialogs).
+inline constexpr std::string_view FileExtension = "qchannel";
+inline constexpr std::string_view FilterDescription = "Quorvel チャンネル設定ファイル(*.qchannel)";
+inline constexpr std::string_view FilterPattern = "*.qchannel";
+std::string FileFilter();
+
+// After a save: the file's name without its folder, then the confirmation.
+std::string SavedMessage(std::string_view displayName);
+
+// Tool tips of the controls that have one whatever their state.
+inline constexpr std::string_view LoadButtonHint = "チャンネル設定ファイルを読み込みます (Ctrl+O)";
+inline constexpr std::string_view DialHint = "上下にドラッグするとポート番号が変わります。";
+
+// Where the server field points when no folder holds a server group: a tool tip for the group
+// and server fields, and the text the empty server field shows. folder is UTF-8.
+std::string CatalogueHint(std::string_view folder);
+std::string CataloguePlaceholder(std::string_view folder);
+
+// Memory ran out and no file is known.
+inline constexpr std::string_view OutOfMemoryMessage =
+    "メモリが足りないため、操作を続けられませんでした。";
+
+// What the error box says about an exception that ended a handler: the out-of-memory sentence for
+// a bare std::bad_alloc, the message of the program's own errors, and a sentence for anything
+// else.
+std::string ErrorMessage(std::exception_ptr error);
+
+}  // namespace profile
