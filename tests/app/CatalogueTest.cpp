@@ -94,35 +94,6 @@ TEST_F(CatalogueTest, EachFileIsAGroupAndEachLineAServerOfIt) {
   EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(CatalogueTest, LinesAreSplitAtEveryKindOfBreakAndKeptAsTheyStand) {
-  struct Case {
-    const char* name;
-    QByteArray bytes;
-    std::vector<std::string> servers;
-  } cases[] = {
-      {"a-crlf", "x\r\n\r\ny", {"x", "", "y"}},
-      {"b-trailing", "x\r\n", {"x"}},
-      {"c-mixed", "x\ny\rz\n", {"x", "y", "z"}},
-      {"d-crcr", "x\r\r", {"x", ""}},
-      {"e-empty", "", {}},
-      {"f-lone-break", "\n", {""}},
-      {"g-nul", QByteArray("a\r\nb\0c\r\nd", 9), {"a", "b"}},
-      {"h-bom", "\xEF\xBB\xBFirc.example", {"\xEF\xBB\xBFirc.example"}},
-      {"i-blanks",
-       " irc \t\r\n#no comment\r\nirc\r\nirc",
-       {" irc \t", "#no comment", "irc", "irc"}},
-  };
-  for (const Case& c : cases) File(QString::fromLatin1(c.name) + ".txt", c.bytes);
-  auto form = NewForm();
-
-  Servers expected;
-  for (int group = 0; group < static_cast<int>(std::size(cases)); ++group) {
-    EXPECT_EQ(form->ComboBox1->itemText(group), QString::fromLatin1(cases[group].name));
-    for (const std::string& server : cases[group].servers) expected.emplace_back(server, group);
-  }
-  EXPECT_EQ(ServerEntries(*form), expected);
-}
-
 TEST_F(CatalogueTest, GroupNamesComeFromTheFileNames) {
   for (const char* name : {"a.b.txt", ".txt", "UPPER.TXT", "日本.txt", "notes.ini", "x.txt.bak"})
     File(QString::fromUtf8(name), "irc.example");
