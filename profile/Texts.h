@@ -37,6 +37,15 @@ std::string CataloguePlaceholder(std::string_view folder);
 inline constexpr std::string_view OutOfMemoryMessage =
     "メモリが足りないため、操作を続けられませんでした。";
 
+// Said on standard error, as one line in Japanese and in English, when the window cannot open
+// because no display can be reached: what is missing and how to get one.
+inline constexpr std::string_view NoDisplayMessage =
+    "QuorvelSetup: 画面 (ディスプレイ) につながらないため、ウィンドウを開けません。"
+    "デスクトップから起動するか、DISPLAY または WAYLAND_DISPLAY を設定してください"
+    " (画面のない機械では xvfb-run QuorvelSetup)。"
+    " / QuorvelSetup: no display to open the window on; start it from a desktop session or set"
+    " DISPLAY or WAYLAND_DISPLAY (on a machine without a screen: xvfb-run QuorvelSetup).";
+
 // What the error box says about an exception that ended a handler: the out-of-memory sentence for
 // a bare std::bad_alloc, the message of the program's own errors, and a sentence for anything
 // else.
