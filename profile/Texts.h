@@ -27,6 +27,10 @@ std::string SavedMessage(std::string_view displayName);
 // Tool tips of the controls that have one whatever their state.
 inline constexpr std::string_view LoadButtonHint = "チャンネル設定ファイルを読み込みます (Ctrl+O)";
 inline constexpr std::string_view DialHint = "上下にドラッグするとポート番号が変わります。";
+// The channel list's keys, shown where an entry has no warning of its own to show.
+inline constexpr std::string_view ChannelListHint =
+    "ドラッグするか、Alt+↑↓ または Shift+↑↓ で並べ替えます。"
+    "Delete キーで選択しているチャンネルを削除します。";
 
 // Where the server field points when no folder holds a server group: a tool tip for the group
 // and server fields, and the text the empty server field shows. folder is UTF-8.
