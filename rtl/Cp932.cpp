@@ -58,6 +58,49 @@ constexpr DecodeTable MakeDecodeTable() {
 
 constexpr DecodeTable kDecode = MakeDecodeTable();
 
+// A character's part of a name key: its letter case folded, in UTF-8, the bytes in memory order
+// in bits 0..23 and their number in bits 24..25. The lone surrogates that stand for undecodable
+// bytes get the same three-byte form, which no character produces, so they stay distinct from
+// every character.
+constexpr std::uint32_t KeyBytes(char16_t unit) {
+  const auto c = static_cast<std::uint32_t>(FoldLetterCase(unit));
+  if (c < 0x80) return c | 1u << 24;
+  if (c < 0x800) return (0xC0 | c >> 6) | (0x80 | (c & 0x3F)) << 8 | 2u << 24;
+  return (0xE0 | c >> 12) | (0x80 | (c >> 6 & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16 | 3u << 24;
+}
+
+// The name key's part of every character as the lossless decoding reads it, with the number of
+// bytes it takes in bits 26..27: a single byte's at rows[byte] + (anything & 0), a pair's at
+// rows[lead] + trail, where rows holds the row in bits 0..15 and the mask in 16..23.
+struct KeyTable {
+  std::array<std::uint32_t, 256> rows{};
+  std::array<std::uint32_t, 256 * (1 + 60)> parts{};
+};
+
+constexpr KeyTable MakeKeyTable() {
+  KeyTable table;
+  unsigned row = 0;
+  for (unsigned first = 0; first < 256; ++first) {
+    const char16_t single = cp932::kDecodeSingle[first];
+    const char16_t alone = single != cp932::kNone ? single : static_cast<char16_t>(0xDC00 + first);
+    table.parts[first] = KeyBytes(alone) | 1u << 26;
+    if (!IsLeadByte(static_cast<unsigned char>(first))) {
+      table.rows[first] = first;
+      continue;
+    }
+    ++row;
+    table.rows[first] = row * 256 | 0xFFu << 16;
+    for (unsigned second = 0; second < 256; ++second) {
+      const char16_t pair = kDecode.units[first << 8 | second];
+      table.parts[row * 256 + second] =
+          pair != cp932::kNone ? KeyBytes(pair) | 2u << 26 : table.parts[first];
+    }
+  }
+  return table;
+}
+
+constexpr KeyTable kKey = MakeKeyTable();
+
 // What encoding writes for every UTF-16 unit: the code's bytes in memory order as one 16-bit
 // value (a single byte in the low byte), so both kinds are one store and the length is whether
 // it exceeds FF. kNoCode for units without a code: never a pair's value, whose second byte is at
@@ -104,40 +147,36 @@ void Store16(char* o, std::uint16_t v) {
   std::memcpy(o, &v, sizeof v);
 }
 
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
 bool AsciiBlock(const unsigned char* b) {
-  return ((Load64(b) | Load64(b + 8)) & 0x8080808080808080u) == 0;
+  return ((Load64(b) | Load64(b + 8)) & kHighBits) == 0;
 }
 
-// True when the 16 units at t are all ASCII.
-bool AsciiUnits(const char16_t* t) {
-  return ((Load64(t) | Load64(t + 4) | Load64(t + 8) | Load64(t + 12)) & 0xFF80FF80FF80FF80u) == 0;
+// The number of ASCII units at the start of the 16 units at t.
+unsigned AsciiUnits(const char16_t* t) {
+  constexpr std::uint64_t kNotAscii = 0xFF80FF80FF80FF80u;
+  const std::uint64_t w[4] = {Load64(t) & kNotAscii, Load64(t + 4) & kNotAscii,
+                              Load64(t + 8) & kNotAscii, Load64(t + 12) & kNotAscii};
+  if ((w[0] | w[1] | w[2] | w[3]) == 0) return 16;
+  unsigned k = 0;
+  while (w[k] == 0) ++k;
+  return 4 * k + static_cast<unsigned>(std::countr_zero(w[k])) / 16;
 }
 
-// The top bits of the 8 bytes of w, byte k's as bit k.
-unsigned TopBits(std::uint64_t w) {
-  return static_cast<unsigned>(((w & 0x8080808080808080u) * 0x0002040810204081u) >> 56);
-}
-
-// True when one of the n units at t is kNone.
-bool HasNone(const char16_t* t, std::size_t n) {
-  return std::find(t, t + n, cp932::kNone) != t + n;
+// The number of leading lanes of 16 bits that are all ones in the 16 bytes of lanes.
+unsigned LeadingLanes(const void* lanes) {
+  std::uint64_t half[2];
+  std::memcpy(half, lanes, sizeof half);
+  if (~half[0]) return static_cast<unsigned>(std::countr_zero(~half[0])) / 16;
+  if (~half[1]) return 4 + static_cast<unsigned>(std::countr_zero(~half[1])) / 16;
+  return 8;
 }
 
 #if defined(__GNUC__)
 typedef unsigned char U8x16 __attribute__((vector_size(16)));
 typedef std::uint16_t U16x8 __attribute__((vector_size(16)));
 typedef std::uint16_t U16x16 __attribute__((vector_size(32)));
-
-// Bit k set where byte k of the block is a lead byte.
-unsigned LeadBits(const unsigned char* b) {
-  U8x16 v;
-  std::memcpy(&v, b, sizeof v);
-  // 81..9F and E0..FC become A1..BF and C0..DC: one range.
-  const U8x16 in = reinterpret_cast<U8x16>((v ^ 0x20) - 0xA1 < 0x3C);
-  std::uint64_t half[2];
-  std::memcpy(half, &in, sizeof half);
-  return TopBits(half[0]) | TopBits(half[1]) << 8;
-}
 
 void WidenBlock(const unsigned char* b, char16_t* o) {
   U8x16 narrow;
@@ -146,12 +185,39 @@ void WidenBlock(const unsigned char* b, char16_t* o) {
   std::memcpy(o, &wide, sizeof wide);
 }
 
-// Eight pairs, the block's 16 bytes.
-void DecodePairs(const unsigned char* b, char16_t* o) {
+// Decodes the pairs at the start of the 16 bytes at b into o, as far as they are pairs that
+// decode; returns how many. All eight places are written, the rest to be overwritten.
+unsigned DecodePairs(const unsigned char* b, char16_t* o) {
   U16x8 v;
   std::memcpy(&v, b, sizeof v);
   const U16x8 index = v << 8 | v >> 8;
-  for (unsigned k = 0; k < 8; ++k) o[k] = kDecode.units[index[k]];
+  const char16_t* const table = kDecode.units;
+  const U16x8 units = {table[index[0]], table[index[1]], table[index[2]], table[index[3]],
+                       table[index[4]], table[index[5]], table[index[6]], table[index[7]]};
+  std::memcpy(o, &units, sizeof units);
+  // 81..9F and E0..FC become A1..BF and C0..DC: one range.
+  const auto pairs = (((index >> 8) ^ 0x20) - 0xA1 < 0x3C) & (units != std::uint16_t{cp932::kNone});
+  return LeadingLanes(&pairs);
+}
+
+// Appends the key parts of the pairs at the start of the 16 bytes at b, as far as they are
+// pairs that decode; returns how many.
+unsigned PutKeyPairs(const unsigned char* b, char*& o) {
+  U16x8 v;
+  std::memcpy(&v, b, sizeof v);
+  const U16x8 index = v << 8 | v >> 8;
+  const auto leads = ((index >> 8) ^ 0x20) - 0xA1 < 0x3C;
+  // A lead byte's row of parts: 81..9F are rows 1..31, E0..FC rows 32..60.
+  const U16x8 row = index - 0x8000 - (index & 0x4000);
+  const unsigned n = LeadingLanes(&leads);
+  unsigned k = 0;
+  for (; k < n; ++k) {
+    const std::uint32_t part = kKey.parts[row[k]];
+    if (part >> 26 != 2) break;
+    std::memcpy(o, &part, sizeof part);
+    o += part >> 24 & 3;
+  }
+  return k;
 }
 
 void NarrowUnits(const char16_t* t, char* o) {
@@ -160,74 +226,124 @@ void NarrowUnits(const char16_t* t, char* o) {
   const U8x16 narrow = __builtin_convertvector(units, U8x16);
   std::memcpy(o, &narrow, sizeof narrow);
 }
-#else
-unsigned LeadBits(const unsigned char* b) {
-  unsigned bits = 0;
-  for (unsigned k = 0; k < kBlock; ++k) bits |= unsigned{IsLeadByte(b[k])} << k;
-  return bits;
+
+// True when none of bits is set in any 64 bits of v.
+template <typename Vector>
+bool NoBits(const Vector& v, std::uint64_t bits) {
+  std::uint64_t words[sizeof v / 8];
+  std::memcpy(words, &v, sizeof words);
+  std::uint64_t any = 0;
+  for (const std::uint64_t w : words) any |= w;
+  return (any & bits) == 0;
 }
 
+// Widens the ASCII at b to o 32 bytes at a time while there are 32 bytes of it among the n;
+// returns how many bytes it widened.
+std::size_t WidenAscii(const unsigned char* b, std::size_t n, char16_t* o) {
+  std::size_t i = 0;
+  for (; n - i >= 32; i += 32) {
+    U8x16 v[2];
+    std::memcpy(v, b + i, sizeof v);
+    if (!NoBits(v[0] | v[1], kHighBits)) break;
+    const U16x16 wide[2] = {__builtin_convertvector(v[0], U16x16),
+                            __builtin_convertvector(v[1], U16x16)};
+    std::memcpy(o + i, wide, sizeof wide);
+  }
+  return i;
+}
+
+// Narrows the ASCII units at t to o 32 at a time while there are 32 of them among the n;
+// returns how many units it narrowed.
+std::size_t NarrowAscii(const char16_t* t, std::size_t n, char* o) {
+  std::size_t i = 0;
+  for (; n - i >= 32; i += 32) {
+    U16x16 u[2];
+    std::memcpy(u, t + i, sizeof u);
+    if (!NoBits(u[0] | u[1], 0xFF80FF80FF80FF80u)) break;
+    const U8x16 narrow[2] = {__builtin_convertvector(u[0], U8x16),
+                             __builtin_convertvector(u[1], U8x16)};
+    std::memcpy(o + i, narrow, sizeof narrow);
+  }
+  return i;
+}
+#else
 void WidenBlock(const unsigned char* b, char16_t* o) {
   for (std::size_t k = 0; k < kBlock; ++k) o[k] = b[k];
 }
 
-void DecodePairs(const unsigned char* b, char16_t* o) {
-  for (unsigned k = 0; k < 8; ++k) o[k] = DecodeAt(b + 2 * k);
+unsigned DecodePairs(const unsigned char* b, char16_t* o) {
+  unsigned k = 0;
+  for (; k < 8 && IsLeadByte(b[2 * k]); ++k) {
+    o[k] = DecodeAt(b + 2 * k);
+    if (o[k] == cp932::kNone) break;
+  }
+  return k;
+}
+
+unsigned PutKeyPairs(const unsigned char* b, char*& o) {
+  unsigned k = 0;
+  for (; k < 8 && IsLeadByte(b[2 * k]); ++k) {
+    const std::uint32_t part = kKey.parts[(kKey.rows[b[2 * k]] & 0xFFFF) + b[2 * k + 1]];
+    if (part >> 26 != 2) break;
+    std::memcpy(o, &part, sizeof part);
+    o += part >> 24 & 3;
+  }
+  return k;
 }
 
 void NarrowUnits(const char16_t* t, char* o) {
   for (std::size_t k = 0; k < kBlock; ++k) o[k] = static_cast<char>(t[k]);
 }
-#endif
 
-// The lead bytes that open pairs, of the lead bytes leads of a block that starts on a character:
-// in a run of lead bytes the first opens a pair, the second is its trail, and so on, so every
-// other one from the run's start opens a pair.
-unsigned PairStarts(unsigned leads) {
-  constexpr unsigned kEven = 0x5555;
-  const unsigned runStarts = leads & ~(leads << 1);
-  // Adding a run's lowest bit clears the run: what the sum clears are the runs from even places.
-  const unsigned evenRuns = leads & ~(leads + (runStarts & kEven));
-  return (evenRuns & kEven) | (leads & ~evenRuns & ~kEven);
+std::size_t WidenAscii(const unsigned char* b, std::size_t n, char16_t* o) {
+  std::size_t i = 0;
+  for (; n - i >= kBlock && AsciiBlock(b + i); i += kBlock) WidenBlock(b + i, o + i);
+  return i;
 }
+
+std::size_t NarrowAscii(const char16_t* t, std::size_t n, char* o) {
+  std::size_t i = 0;
+  for (; n - i >= kBlock && AsciiUnits(t + i) == kBlock; i += kBlock) NarrowUnits(t + i, o + i);
+  return i;
+}
+#endif
 
 // Decodes bytes [i, size) into o as far as they decode, advancing o; returns where it stopped.
 // Every character, one byte or two, is one UTF-16 unit, so a buffer of one unit per byte holds
 // any decoding.
 std::size_t DecodeFrom(const unsigned char* b, std::size_t i, std::size_t size, char16_t*& o) {
   char16_t* out = o;
-  // A block ending in a lead byte takes the byte after it, so a whole block needs one more.
+  // A run at a time: up to 16 ASCII bytes, up to 8 pairs, or one byte from 80 up that opens no
+  // pair. A run reads 16 bytes (a single byte's look-up the byte after it) and may write past
+  // its end what the next run overwrites.
   while (size - i > kBlock) {
-    const unsigned char* block = b + i;
-    if (AsciiBlock(block)) {
-      WidenBlock(block, out);
-      out += kBlock;
-      i += kBlock;
+    const unsigned char* const at = b + i;
+    const std::uint64_t high0 = Load64(at) & kHighBits;
+    const std::uint64_t high1 = Load64(at + 8) & kHighBits;
+    if ((high0 | high1) == 0) {
+      WidenBlock(at, out);
+      const std::size_t ascii = kBlock + WidenAscii(at + kBlock, size - i - kBlock, out + kBlock);
+      out += ascii;
+      i += ascii;
       continue;
     }
-    const unsigned pairs = PairStarts(LeadBits(block));
-    if (pairs == 0x5555 && (DecodePairs(block, out), !HasNone(out, kBlock / 2))) {
-      out += kBlock / 2;
-      i += kBlock;
+    if ((high0 & 0x80) == 0) {
+      const unsigned ascii = high0 != 0 ? static_cast<unsigned>(std::countr_zero(high0)) / 8
+                                        : 8 + static_cast<unsigned>(std::countr_zero(high1)) / 8;
+      WidenBlock(at, out);
+      out += ascii;
+      i += ascii;
       continue;
     }
-    // Every place is looked up and written, and the pointer moves on past the characters only:
-    // no branch on the kind of each byte. A trail byte's look-up is overwritten.
-    char16_t* const first = out;
-    const unsigned starts = ~(pairs << 1);
-    for (unsigned at = 0; at < kBlock; ++at) {
-      *out = DecodeAt(block + at);
-      out += (starts >> at) & 1u;
+    if (const unsigned pairs = DecodePairs(at, out)) {
+      out += pairs;
+      i += 2 * pairs;
+      continue;
     }
-    if (HasNone(first, static_cast<std::size_t>(out - first))) {
-      const auto bad = static_cast<std::size_t>(std::find(first, out, cp932::kNone) - first);
-      // The characters before it stand: the place of the bad one is its character's start.
-      unsigned at = 0;
-      for (std::size_t n = 0; n <= bad; ++at) n += (starts >> at) & 1u;
-      o = first + bad;
-      return i + at - 1;
-    }
-    i += kBlock + (pairs >> (kBlock - 1));
+    const char16_t c = DecodeAt(at);
+    if (c == cp932::kNone) break;
+    *out++ = c;
+    ++i;
   }
   while (i < size) {
     const char16_t c = kDecode.units[b[i] << 8 | (i + 1 < size ? b[i + 1] : 0)];
@@ -240,19 +356,23 @@ std::size_t DecodeFrom(const unsigned char* b, std::size_t i, std::size_t size, 
 }
 
 // Encodes text from position i into o as far as it encodes, advancing o; returns where it
-// stopped. A surrogate never encodes here. o needs room for one byte per ASCII unit and two per
-// other unit, and one more: every unit is written as two bytes, the second overwritten where
-// the code has one byte.
+// stopped. A surrogate never encodes here. o needs room for two bytes per unit: every unit is
+// written as two bytes, the second overwritten where the code has one byte.
 std::size_t EncodeFrom(const char16_t* t, std::size_t i, std::size_t size, char*& o) {
   char* out = o;
-  while (i < size) {
-    if (size - i >= kBlock && AsciiUnits(t + i)) {
+  while (size - i >= kBlock) {
+    // ASCII up to the first other unit, narrowed 16 at a time: the bytes past it are
+    // overwritten next, and the 16 units ahead have room for 16 bytes at least.
+    if (const unsigned ascii = AsciiUnits(t + i)) {
       NarrowUnits(t + i, out);
-      out += kBlock;
-      i += kBlock;
+      const std::size_t run =
+          ascii == kBlock ? kBlock + NarrowAscii(t + i + kBlock, size - i - kBlock, out + kBlock)
+                          : ascii;
+      out += run;
+      i += run;
       continue;
     }
-    for (const std::size_t end = std::min(size, i + kBlock); i < end; ++i) {
+    for (const std::size_t end = i + kBlock; i < end; ++i) {
       const std::uint16_t bytes = kEncode.bytes[t[i]];
       if (bytes == kNoCode) {
         o = out;
@@ -261,6 +381,12 @@ std::size_t EncodeFrom(const char16_t* t, std::size_t i, std::size_t size, char*
       Store16(out, bytes);
       out += 1 + (bytes > 0xFF);
     }
+  }
+  for (; i < size; ++i) {
+    const std::uint16_t bytes = kEncode.bytes[t[i]];
+    if (bytes == kNoCode) break;
+    Store16(out, bytes);
+    out += 1 + (bytes > 0xFF);
   }
   o = out;
   return i;
@@ -367,11 +493,8 @@ std::u16string DecodeCp932Lossless(std::string_view bytes) {
 }
 
 std::optional<std::string> EncodeCp932(std::u16string_view text, std::size_t* badIndex) {
-  // One byte for each ASCII unit and at most two for any other; counted first, so ASCII text
-  // does not ask for twice its memory.
-  std::size_t size = text.size();
-  for (const char16_t c : text) size += c >= 0x80;
-  std::string bytes(size + 1, '\0');
+  // Two bytes per unit hold any encoding.
+  std::string bytes(2 * text.size(), '\0');
   char* o = bytes.data();
   std::size_t pos = 0;
   while ((pos = EncodeFrom(text.data(), pos, text.size(), o)) < text.size()) {
@@ -390,23 +513,11 @@ std::optional<std::string> EncodeCp932(std::u16string_view text, std::size_t* ba
 
 namespace {
 
-// Appends the UTF-8 form of c at o, with room for three bytes; returns the end. The lone
-// surrogates of undecodable bytes get the same three-byte form, which no character produces, so
-// they stay distinct from every character.
+// Appends the key part of c at o, which has room for four bytes; returns the end.
 char* PutKeyUnit(char16_t c, char* o) {
-  if (c < 0x80) {
-    *o = static_cast<char>(c);
-    return o + 1;
-  }
-  if (c < 0x800) {
-    o[0] = static_cast<char>(0xC0 | (c >> 6));
-    o[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return o + 2;
-  }
-  o[0] = static_cast<char>(0xE0 | (c >> 12));
-  o[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  o[2] = static_cast<char>(0x80 | (c & 0x3F));
-  return o + 3;
+  const std::uint32_t part = KeyBytes(c);
+  std::memcpy(o, &part, sizeof part);
+  return o + (part >> 24);
 }
 
 // Compares the folded characters of a and b as UTF-16 units: negative, zero or positive.
@@ -424,6 +535,38 @@ int CompareFolded(std::string_view a, std::string_view b) {
   return 0;
 }
 
+// Appends the key parts of the characters from b[i] on while i < end, at least one, and returns
+// where it stopped: at end, or past it where the last character or ASCII run passes it (an
+// ASCII run is cut back to end). b must be readable to end + 16.
+std::size_t PutKeyParts(const unsigned char* b, std::size_t i, std::size_t end, char*& o) {
+  while (i < end) {
+    const std::uint64_t words[2] = {Load64(b + i), Load64(b + i + 8)};
+    const std::uint64_t high0 = words[0] & kHighBits;
+    const std::uint64_t high1 = words[1] & kHighBits;
+    if ((high0 & 0x80) == 0) {
+      const std::size_t ascii = std::min<std::size_t>(
+          end - i, (high0 | high1) == 0 ? 16
+                   : high0 != 0         ? static_cast<unsigned>(std::countr_zero(high0)) / 8
+                                        : 8 + static_cast<unsigned>(std::countr_zero(high1)) / 8);
+      const std::uint64_t lower[2] = {LowerAscii8(words[0]), LowerAscii8(words[1])};
+      std::memcpy(o, lower, sizeof lower);
+      o += ascii;
+      i += ascii;
+      continue;
+    }
+    if (const unsigned pairs = PutKeyPairs(b + i, o)) {
+      i += 2 * pairs;
+      continue;
+    }
+    const std::uint32_t row = kKey.rows[b[i]];
+    const std::uint32_t part = kKey.parts[(row & 0xFFFF) + (b[i + 1] & row >> 16)];
+    std::memcpy(o, &part, sizeof part);
+    o += part >> 24 & 3;
+    i += part >> 26;
+  }
+  return i;
+}
+
 }  // namespace
 
 std::string NameKey(std::string_view name) {
@@ -433,19 +576,26 @@ std::string NameKey(std::string_view name) {
     return key;
   }
   // No byte gives more than three bytes of key: a pair gives at most three, a single byte a
-  // half-width kana or an undecodable byte's three.
-  std::string key(3 * name.size(), '\0');
+  // half-width kana or an undecodable byte's three. Parts are stored four bytes at a time, and
+  // ASCII sixteen, so some more.
+  std::string key(3 * name.size() + kBlock, '\0');
   char* o = key.data();
   const auto* b = reinterpret_cast<const unsigned char*>(name.data());
-  for (std::size_t i = 0; i < name.size();) o = PutKeyUnit(NextFolded(b, i, name.size()), o);
+  std::size_t i = 0;
+  if (name.size() > kBlock) i = PutKeyParts(b, 0, name.size() - kBlock, o);
+  // The rest, fewer than 17 bytes, from a copy with zeros after it, which are ASCII and never
+  // trail a lead byte: the same loop reads 17 bytes ahead and ends exactly at the name's end.
+  unsigned char rest[3 * kBlock] = {};
+  std::memcpy(rest, b + i, name.size() - i);
+  PutKeyParts(rest, 0, name.size() - i, o);
   key.resize(static_cast<std::size_t>(o - key.data()));
   return key;
 }
 
 std::string NameKey(std::u16string_view text) {
-  std::string key(3 * text.size(), '\0');
+  std::string key(3 * text.size() + 1, '\0');
   char* o = key.data();
-  for (const char16_t c : text) o = PutKeyUnit(Fold(c), o);
+  for (const char16_t c : text) o = PutKeyUnit(c, o);
   key.resize(static_cast<std::size_t>(o - key.data()));
   return key;
 }
