@@ -164,6 +164,11 @@ unsigned AsciiUnits(const char16_t* t) {
   return 4 * k + static_cast<unsigned>(std::countr_zero(w[k])) / 16;
 }
 
+#if defined(__GNUC__)
+typedef unsigned char U8x16 __attribute__((vector_size(16)));
+typedef std::uint16_t U16x8 __attribute__((vector_size(16)));
+typedef std::uint16_t U16x16 __attribute__((vector_size(32)));
+
 // The number of leading lanes of 16 bits that are all ones in the 16 bytes of lanes.
 unsigned LeadingLanes(const void* lanes) {
   std::uint64_t half[2];
@@ -172,11 +177,6 @@ unsigned LeadingLanes(const void* lanes) {
   if (~half[1]) return 4 + static_cast<unsigned>(std::countr_zero(~half[1])) / 16;
   return 8;
 }
-
-#if defined(__GNUC__)
-typedef unsigned char U8x16 __attribute__((vector_size(16)));
-typedef std::uint16_t U16x8 __attribute__((vector_size(16)));
-typedef std::uint16_t U16x16 __attribute__((vector_size(32)));
 
 void WidenBlock(const unsigned char* b, char16_t* o) {
   U8x16 narrow;
