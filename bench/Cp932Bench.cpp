@@ -9,12 +9,13 @@
 // 100 MB, which on some virtual machines costs more than either conversion. The "whole" line
 // shows that case. The iconv baseline keeps one converter for all pieces, its fastest use.
 //
-// Counters: iconv_ms and codec_ms are the medians over the iterations of one pass over the whole
-// text; ratio is codec_ms / iconv_ms (below 1 means the codec is faster); text_MB the size of the
-// code page 932 text. BM_NameKey times rtl::NameKey of a 64-byte name of two-byte characters:
-// key_ns per key, and iconv_ns for iconv decoding the same name, for scale.
+// Counters: iconv_ms and codec_ms are the medians over the iterations of the processor time of
+// one pass over the whole text; ratio is codec_ms / iconv_ms (below 1 means the codec is faster);
+// text_MB the size of the code page 932 text. BM_NameKey times rtl::NameKey of a 64-byte name of
+// two-byte characters: key_ns per key, and iconv_ns for iconv decoding the same name, for scale.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,7 +30,17 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The thread's own processor time: the machines that run this are shared, and time spent
+// waiting for a processor belongs to neither side.
+struct Clock {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<Clock>;
+  static time_point now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return time_point(duration(std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec));
+  }
+};
 
 double Ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
