@@ -41,7 +41,7 @@ bool MatchUnits(const Units& name, const Units& mask) {
   // name length times mask length whatever the mask.
   std::size_t n = 0;
   std::size_t m = 0;
-  std::size_t starMask = Units::size_type(-1);
+  auto starMask = static_cast<std::size_t>(-1);
   std::size_t starName = 0;
   while (n < name.size()) {
     if (m < mask.size() && mask[m] == U'*') {

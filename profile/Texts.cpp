@@ -34,7 +34,7 @@ std::string CataloguePlaceholder(std::string_view folder) {
   return "一覧の置き場所: " + std::string(folder);
 }
 
-std::string ErrorMessage(std::exception_ptr error) {
+std::string ErrorMessage(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const rtl::EOutOfMemory& e) {

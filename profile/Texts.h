@@ -53,6 +53,6 @@ inline constexpr std::string_view NoDisplayMessage =
 // What the error box says about an exception that ended a handler: the out-of-memory sentence for
 // a bare std::bad_alloc, the message of the program's own errors, and a sentence for anything
 // else.
-std::string ErrorMessage(std::exception_ptr error);
+std::string ErrorMessage(const std::exception_ptr& error);
 
 }  // namespace profile
