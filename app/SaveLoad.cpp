@@ -46,8 +46,13 @@ profile::TFormText TProfileForm::FormText() const {
 profile::TChannelProfile TProfileForm::ProfileFromWindow() const {
   profile::TEncodedForm encoded = profile::EncodeForm(FormText());
   if (encoded.Problems.empty()) return std::move(encoded.Profile);
-  for (const profile::TProblem& problem : encoded.Problems)
-    if (problem.Field == profile::TField::Port) DSE1->setFocus();
+  for (const profile::TProblem& problem : encoded.Problems) {
+    if (problem.Field != profile::TField::Port) continue;
+    // The message names the field's text; behind the box it waits selected, to be typed over,
+    // whether or not the window system hands the input back to the field when the box closes.
+    DSE1->setFocus();
+    DSE1->selectAll();
+  }
   throw profile::EProfileError(profile::Describe(encoded.Problems));
 }
 

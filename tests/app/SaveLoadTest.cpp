@@ -506,6 +506,7 @@ TEST_F(SaveLoadTest, APortRefusalLeavesTheTypedTextSelectedInTheFieldBehindTheBo
   poll.start(20);
   QTest::keyClick(form->DSE1, Qt::Key_S, Qt::ControlModifier);
   ASSERT_FALSE(poll.isActive()) << "no box came up";
+  EXPECT_EQ(form->DSE1->selectedText(), "70000") << "also where the input does not come back";
   // The window system gives the input back to the window (the headless one leaves that to us).
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
