@@ -46,8 +46,10 @@ std::string UserServersFolder() {
   QString folder = QDir::toNativeSeparators(
       QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
   if (!folder.endsWith(separator)) folder += separator;
-  return QFile::encodeName(folder + QStringLiteral("quorvelsetup") + separator +
-                           QStringLiteral("Servers") + separator)
+  // UTF-8, as the layers below take paths on every platform.
+  return (folder + QStringLiteral("quorvelsetup") + separator + QStringLiteral("Servers") +
+          separator)
+      .toUtf8()
       .toStdString();
 }
 
@@ -59,7 +61,7 @@ std::string TProfileForm::ServersFolder() const {
   const QString separator = QDir::separator();
   QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
   if (!folder.endsWith(separator)) folder += separator;
-  return QFile::encodeName(folder + QStringLiteral("Servers") + separator).toStdString();
+  return (folder + QStringLiteral("Servers") + separator).toUtf8().toStdString();
 }
 
 void TProfileForm::LoadServerCatalogue() {
@@ -78,7 +80,7 @@ void TProfileForm::LoadServerCatalogue() {
   // before it and the failing one, without servers, and selects nothing.
   auto show = [&](bool complete) {
     for (const Group& group : groups) {
-      ComboBox1->addItem(QFile::decodeName(QByteArray::fromStdString(group.name)));
+      ComboBox1->addItem(QString::fromStdString(group.name));
       const int groupIndex = ComboBox1->count() - 1;
       for (const std::string& server : group.servers) ServerList->AddObject(server, groupIndex);
     }
@@ -120,8 +122,7 @@ void TProfileForm::LoadServerCatalogue() {
 
 void TProfileForm::PointToUserCatalogue(bool empty) {
   // With nothing to offer, the server field says where a catalogue goes.
-  const QString folder = QDir::toNativeSeparators(
-      QFile::decodeName(QByteArray::fromStdString(app::UserServersFolder())));
+  const QString folder = QDir::toNativeSeparators(QString::fromStdString(app::UserServersFolder()));
   const QString hint = empty ? QStringLiteral(
                                    "サーバーの一覧は %1 に置けます (1 グループ 1 ファイルの "
                                    "*.txt、1 行に 1 サーバー)。")
