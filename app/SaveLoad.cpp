@@ -86,11 +86,9 @@ void TProfileForm::Button3Click(QObject* /*Sender*/) {
   const QString name = QFileInfo(SaveDialog1->FileName()).fileName();
   // The save dialog does not ask before replacing a file; a file whose content a save would not
   // keep is another matter.
-  if (profile::SaveWouldLoseContent(path) &&
-      !app::AskYesNo(this, QStringLiteral("「%1」はチャンネル設定ファイルではありません。\n"
-                                          "保存すると、このファイルのほかの内容は失われます。\n"
-                                          "それでも保存しますか？")
-                               .arg(name)))
+  if (const profile::TLostContent lost = profile::SaveWouldLoseContent(path);
+      lost && !app::AskYesNo(this, QString::fromStdString(
+                                       profile::SaveLossQuestion(lost, name.toStdString()))))
     return;
 
   ini::TBigIniFile file(path);
