@@ -77,6 +77,10 @@ TFileOps SystemFileOps() {
             disposition = OPEN_EXISTING;
             break;
           case TOpenMode::Update:
+            // Others may open the file meanwhile, another save of this program among them, which
+            // then waits for the lock: the exclusive lock a rewrite takes keeps every other
+            // handle's reads and writes out until it is done (Windows enforces it).
+            share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
             disposition = OPEN_EXISTING;
             break;
           case TOpenMode::Create:

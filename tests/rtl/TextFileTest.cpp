@@ -12,6 +12,9 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "tests/rtl/FileFaults.h"
 #include "tests/support/Files.h"
 #include "tests/support/IoErrorCheck.h"
+#include "tests/support/Process.h"
 
 namespace {
 
@@ -324,6 +328,77 @@ TEST(ReadTextFile, AFileChangedWhileReadIsReadAgainOrRefused) {
       EXPECT_EQ(std::string(error.what()),
                 "Cannot read file " + path + ": it changed while it was read (4 tries)");
     }
+  }
+}
+
+// The role of another process of this program that saves one file over and over: the value
+// holds the path, the letters whose versions it saves in turn, their size and the rounds.
+int Rewrite(const std::string& value) {
+  std::istringstream in(value);
+  std::string path, letters;
+  std::size_t size = 0;
+  int rounds = 0;
+  std::getline(in, path);
+  in >> letters >> size >> rounds;
+  try {
+    for (int round = 0; round < rounds; ++round)
+      rtltest::Save(
+          path, std::string(size, letters[static_cast<std::size_t>(round) % letters.size()]), 4096);
+  } catch (const rtl::EInOutError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
+
+[[maybe_unused]] const bool kRewriter = (qstest::RunRole("QS_TEST_REWRITE", Rewrite), true);
+
+// Other processes of this program rewrite a file in place (it has a second name), 4 KiB at a
+// time, while this one reads it: every read sees one whole version, never a mixture of two, and
+// two saves at once leave one whole version, never a file torn between them.
+TEST(TextFile, RewritesInPlaceByOtherProcessesAreNeverSeenOrLeftHalfDone) {
+  struct TWriter {
+    std::string letters;  // the versions it saves in turn: the letter, size bytes of it
+    std::size_t size;
+  };
+  struct TCase {
+    const char* name;
+    std::vector<TWriter> writers;
+  };
+  const TCase cases[] = {
+      {"a reader beside a rewrite of the same size", {{"ab", 512 << 10}}},
+      {"two saves at once, beside a reader", {{"x", 512 << 10}, {"y", 512 << 10}}},
+  };
+  for (const auto& c : cases) {
+    TTempDir dir;
+    std::map<char, std::size_t> whole;
+    for (const TWriter& writer : c.writers)
+      for (const char letter : writer.letters) whole[letter] = writer.size;
+    const std::string path =
+        dir.Put("f.ini", std::string(c.writers[0].size, c.writers[0].letters[0]));
+    std::filesystem::create_hard_link(path, dir.File("link.ini"));
+    const auto isWhole = [&](std::string_view bytes) {
+      const auto size = bytes.empty() ? whole.end() : whole.find(bytes[0]);
+      return size != whole.end() && bytes.size() == size->second &&
+             bytes.find_first_not_of(bytes[0]) == std::string_view::npos;
+    };
+    std::vector<std::unique_ptr<qstest::TChild>> children;
+    for (const TWriter& writer : c.writers)
+      children.push_back(std::make_unique<qstest::TChild>(
+          "QS_TEST_REWRITE",
+          path + "\n" + writer.letters + " " + std::to_string(writer.size) + " 100"));
+    int reads = 0;
+    int mixtures = 0;
+    for (bool running = true; running;) {
+      running = false;
+      for (auto& child : children) running = child->Running() || running;
+      const rtl::TTextBuffer got = rtl::ReadTextFile(path, 4096);
+      ++reads;
+      if (!isWhole({got.Data.get(), got.Size})) ++mixtures;
+    }
+    for (auto& child : children) EXPECT_EQ(child->Wait(), 0) << c.name;
+    EXPECT_EQ(mixtures, 0) << c.name << ": of " << reads << " reads";
+    EXPECT_TRUE(isWhole(ReadBytes(path))) << c.name;
   }
 }
 
