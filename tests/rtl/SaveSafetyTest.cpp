@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,42 @@ TEST(TextFileWriter, AFailedRewriteInPlacePutsTheOriginalBack) {
   }
   EXPECT_EQ(ReadBytes(path), kOriginal);
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"f.ini", "link.ini"}));
+}
+
+// A lock another program holds is waited for, then given up with an error naming the file: a
+// read or a rewrite in place neither hangs nor goes ahead.
+TEST(TextFile, ALockHeldTooLongEndsInAnErrorAndChangesNothing) {
+  TTempDir dir;
+  const std::string path = dir.Put("f.ini", kOriginal);
+  std::filesystem::create_hard_link(path, dir.File("link.ini"));  // so a save rewrites in place
+  rtl::TFileHandle held{};
+  ASSERT_EQ(rtl::FileOps().Open(std::filesystem::path(path).c_str(), rtl::TOpenMode::Update, held),
+            0);
+  ASSERT_EQ(rtl::FileOps().Lock(held, rtl::TLockMode::Exclusive), 0);
+  const rtl::THookOverride<std::chrono::milliseconds> shortWait(rtl::SetLockWait,
+                                                                std::chrono::milliseconds(50));
+  const struct {
+    const char* name;
+    std::function<void()> action;
+  } cases[] = {
+      {"a read", [&] { rtl::ReadTextFile(path, 0); }},
+      {"a rewrite in place", [&] { Save(path, "new"); }},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.action();
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const rtl::EInOutError& error) {
+      EXPECT_EQ(error.Failure, rtl::TIoFailure::Lock) << c.name;
+      EXPECT_TRUE(rtl::LockBusy(error.ErrorCode)) << c.name;
+      EXPECT_EQ(error.FileName, path) << c.name;
+    }
+  }
+  rtl::FileOps().Close(held);
+  EXPECT_EQ(ReadBytes(path), kOriginal);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"f.ini", "link.ini"}));
+  Save(path, "new");
+  EXPECT_EQ(ReadBytes(dir.File("link.ini")), "new");
 }
 
 }  // namespace
