@@ -8,6 +8,8 @@
 #include <optional>
 #include <set>
 
+#include <cerrno>
+
 #include "cli/Help.h"
 #include "cli/JsonForm.h"
 #include "cli/Qchannel.h"
@@ -508,7 +510,8 @@ int New(const TArguments& parsed, TConsole& console) {
     return kUsage;
   }
   if (folder && rtl::PathKind(*folder) != rtl::TPathKind::Folder)
-    throw rtl::EInOutError(0, *folder + ": フォルダーではありません。");
+    throw rtl::EInOutError(rtl::TIoFailure::Create, *folder, ENOTDIR,
+                           profile::NotAFolderMessage(*folder));
 
   struct TTarget {
     std::string Path;
