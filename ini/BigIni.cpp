@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ini/KeyText.h"
+#include "ini/LineRules.h"
 #include "ini/LoadRules.h"
 #include "rtl/Cp932.h"
 #include "rtl/IntConv.h"
@@ -29,11 +30,6 @@ class TUpdateScope {
  private:
   List& list_;
 };
-
-// The first byte of text that a written line cannot hold, or npos.
-std::size_t FirstUnwritable(std::string_view text) {
-  return text.find_first_of(std::string_view("\r\n\x1a\0", 4));
-}
 
 std::string ByteName(char c) {
   switch (c) {
@@ -208,7 +204,7 @@ void TBigIniFile::FinishLoad() {
 
 TBigIniFile::TLineKind TBigIniFile::Classify(char* p, std::size_t& size) const {
   if (size == 0 || (DropComments && p[0] == ';')) return TLineKind::Skip;
-  if (p[0] == '[' && p[size - 1] == ']' && size >= 2) return TLineKind::Header;
+  if (IsSectionHeader({p, size})) return TLineKind::Header;
   if (TrimAroundEquals) loadrules::TrimAroundEquals(p, size);
   if (StripQuotes) loadrules::StripQuotes(p, size);
   if (TrimTrailing) loadrules::TrimTrailing(p, size);

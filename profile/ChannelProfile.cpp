@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "ini/BigIni.h"
+#include "ini/LineRules.h"
 #include "ini/LoadLimit.h"
 #include "profile/FormLayout.h"
 #include "rtl/Cp932.h"
@@ -39,9 +40,7 @@ std::string DisplayName(const std::string& path) {
 // The first byte of bytes that must not reach the file, as a problem of field; false if none.
 bool FindControl(std::string_view bytes, TField field, std::string_view channel,
                  std::vector<TProblem>& problems) {
-  // None of these bytes can be the trail byte of a two-byte character, so a plain search is
-  // exact.
-  const std::size_t at = bytes.find_first_of(std::string_view("\r\n\x1A\0", 4));
+  const std::size_t at = ini::FirstUnwritable(bytes);
   if (at == std::string_view::npos) return false;
   const char c = bytes[at];
   TProblem problem{field,
@@ -102,7 +101,7 @@ TFileContent InspectFile(const std::string& fileName) {
   while (splitter.Next(line)) {
     if (line.empty()) continue;
     content.any = true;
-    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+    if (ini::IsSectionHeader({line.data(), line.size()})) {
       inSection = true;
       const std::string_view name(line.data() + 1, line.size() - 2);
       std::string key = rtl::NameKey(name);

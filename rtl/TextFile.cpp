@@ -18,7 +18,6 @@ namespace {
 
 constexpr char kLf = '\n';
 constexpr char kCr = '\r';
-constexpr char kEof = 26;
 
 }  // namespace
 
@@ -31,7 +30,7 @@ bool TLineSplitter::Next(std::span<char>& line) {
   if (ended_ || read_ >= size) return false;
   char* const base = bytes_.data();
   const std::size_t start = read_;
-  if (base[start] == kEof) {
+  if (base[start] == kEndOfFileMark) {
     ended_ = true;
     return false;
   }
@@ -40,7 +39,7 @@ bool TLineSplitter::Next(std::span<char>& line) {
   std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - base) : size;
   read_ = lf ? end + 1 : size;
 
-  if (const void* eof = std::memchr(base + start, kEof, end - start))
+  if (const void* eof = std::memchr(base + start, kEndOfFileMark, end - start))
     end = static_cast<std::size_t>(static_cast<const char*>(eof) - base);
 
   // Every CR left in the line is either the CR of a CR LF or a lone one; both go.

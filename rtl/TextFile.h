@@ -18,6 +18,9 @@
 
 namespace rtl {
 
+// The byte that ends the text where it stands (a line that starts with it ends the file).
+inline constexpr char kEndOfFileMark = 26;
+
 // Buffer size used when a caller asks for none (0 or less).
 inline constexpr int DefaultTextBufferSize = 128;
 // The bytes moved per read or write for a buffer size as a caller gives it.
