@@ -119,7 +119,9 @@ TReadEnd ReadChunks(TFileHandle file, std::size_t chunk, std::size_t expected, s
     if (result.Size + got > limit) return TReadEnd::OverLimit;
     if (into == probe && expected > 0) return TReadEnd::Longer;
     if (into == probe) {
-      capacity = std::max(capacity * 2, capacity + got + sizeof probe);
+      // Never more room than the bound: a file past it ends the read at the next chunk.
+      capacity = static_cast<std::size_t>(
+          std::min<std::uint64_t>(std::max(capacity * 2, capacity + got + sizeof probe), limit));
       auto grown = std::make_unique_for_overwrite<char[]>(capacity);
       if (result.Size > 0) std::memcpy(grown.get(), result.Data.get(), result.Size);
       std::memcpy(grown.get() + result.Size, probe, got);
