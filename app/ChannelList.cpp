@@ -137,6 +137,7 @@ void TProfileForm::SetUpExtras() {
   windowKey(Qt::ControlModifier | Qt::Key_O, Button4, &TProfileForm::Button4Click);
 
   Button4->setToolTip(ansi::FromUtf8(profile::LoadButtonHint));
+  CheckListBox1->setToolTip(ansi::FromUtf8(profile::ChannelListHint));
   if (auto* dial = DSE1->findChild<TDireDrawPanel*>())
     dial->setToolTip(ansi::FromUtf8(profile::DialHint));
   Edit1Change(this);

@@ -148,7 +148,8 @@ TProfileForm::TProfileForm(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
   InitResources();
   setWindowIcon(QIcon(QStringLiteral(":/QuorvelSetup.png")));
-  setFixedSize(layout.ClientWidth, layout.ClientHeight);
+  CreateClientArea();
+  FitToScreen(DesignedScreen());
   PlaceOnScreen();
 
   CreateControls();
@@ -169,7 +170,7 @@ void TProfileForm::CreateControls() {
   // sizes are in pixels at 96 dots per inch.
   std::map<std::string_view, QWidget*> made;
   for (const profile::TControlLayout& control : profile::FormLayout()) {
-    QWidget* parent = control.Parent.empty() ? this : made.at(control.Parent);
+    QWidget* parent = control.Parent.empty() ? FClient : made.at(control.Parent);
     QWidget* widget = CreateControl(control, parent);
     widget->setObjectName(
         QString::fromUtf8(control.Name.data(), static_cast<qsizetype>(control.Name.size())));

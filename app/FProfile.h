@@ -27,6 +27,8 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QScreen;
+class QScrollArea;
 class QShowEvent;
 class TDialSpinEdit;
 
@@ -93,6 +95,15 @@ class TProfileForm : public QWidget {
 
  private:
   void AcceptFileDrops();
+  // The client area of the layout's size, in a view that scrolls it where the screen is too
+  // small; the controls lie on it.
+  void CreateClientArea();
+  // The window's size on screen: the layout's own where it fits, else as much as fits.
+  void FitToScreen(QScreen* screen);
+  // The screen the window starts on: the one at its designed place.
+  QScreen* DesignedScreen() const;
+  // The frame around the client area: the real one once the window is shown, else a guess.
+  QSize FrameSize() const;
   // Start-up placement: the designed place, moved just enough to lie whole on the screen.
   void PlaceOnScreen();
   bool FileDragEvent(QEvent* event);
@@ -122,6 +133,8 @@ class TProfileForm : public QWidget {
   void MarkChannels(int first, int last);
   void MarkStartMessage();
   QAction* FMessageMark = nullptr;
+  QScrollArea* FView = nullptr;
+  QWidget* FClient = nullptr;
 
   friend struct ProfileFormAccess;
 };

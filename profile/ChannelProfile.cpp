@@ -161,7 +161,10 @@ std::string Describe(const std::vector<TProblem>& problems, const TFieldNames& n
     if (!text.empty()) text += '\n';
     const std::string& field = names[static_cast<std::size_t>(problem.Field)];
     if (problem.Kind == TProblem::PortRange) {
-      text += "「" + field + "」には " + std::to_string(ChannelFile::MinPort) + " から " +
+      // The value as the user typed it: the field still shows it behind the message.
+      text += "「" + field + "」" +
+              (problem.Port.empty() ? "が空です。" : "の「" + problem.Port + "」は使えません。") +
+              std::to_string(ChannelFile::MinPort) + " から " +
               std::to_string(ChannelFile::MaxPort) + " までの数を入力してください。";
       continue;
     }
@@ -243,7 +246,7 @@ std::vector<TProblem> TChannelProfile::Problems() const {
   FindControl(Name, TField::Name, {}, problems);
   FindControl(Server, TField::Server, {}, problems);
   if (Port < ChannelFile::MinPort || Port > ChannelFile::MaxPort)
-    problems.push_back({TField::Port, TProblem::PortRange, 0, {}});
+    problems.push_back({TField::Port, TProblem::PortRange, 0, {}, std::to_string(Port)});
   for (const TChannelEntry& channel : Channels)
     FindControl(channel.Name, TField::Channel, channel.Name, problems);
   FindControl(StartChannel, TField::StartChannel, {}, problems);

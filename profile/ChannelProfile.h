@@ -44,6 +44,7 @@ struct TProblem {
   TKind Kind;
   char32_t Character = 0;  // the offending character, for the first three kinds
   std::string Channel;     // for TField::Channel: the channel's name, UTF-8
+  std::string Port = {};   // for PortRange: the port as the field shows it, UTF-8
 };
 
 // One line per problem, in the order given: the field (and channel), then what is wrong.

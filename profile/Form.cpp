@@ -6,6 +6,7 @@
 #include "profile/Marks.h"
 #include "profile/Texts.h"
 #include "rtl/Cp932.h"
+#include "rtl/Utf8.h"
 
 namespace profile {
 
@@ -49,7 +50,11 @@ TEncodedForm EncodeForm(const TFormText& form) {
   profile.Message = encoder.Encode(form.Message, TField::Message);
 
   result.Problems = encoder.Problems();
-  for (TProblem& problem : profile.Problems()) result.Problems.push_back(std::move(problem));
+  for (TProblem& problem : profile.Problems()) {
+    // Named as the field shows it, which is not always the number it reads as.
+    if (problem.Kind == TProblem::PortRange) problem.Port = rtl::Utf16ToUtf8(form.Port);
+    result.Problems.push_back(std::move(problem));
+  }
   return result;
 }
 

@@ -90,4 +90,25 @@ TScreenPoint FitOnScreen(const TScreenRect& available, int outerWidth, int outer
           fit(designed.Y, outerHeight, available.Top, available.Height)};
 }
 
+TClientFit FitClient(const TScreenRect& available, int frameWidth, int frameHeight,
+                     int scrollBarExtent) {
+  const TWindowLayout& layout = WindowLayout();
+  const int roomWidth = available.Width - frameWidth;
+  const int roomHeight = available.Height - frameHeight;
+  bool horizontal = layout.ClientWidth > roomWidth;
+  bool vertical = layout.ClientHeight > roomHeight;
+  // Each scroll bar takes room from the other direction, which may then need one too.
+  for (int pass = 0; pass < 2; ++pass) {
+    horizontal = horizontal || (vertical && layout.ClientWidth + scrollBarExtent > roomWidth);
+    vertical = vertical || (horizontal && layout.ClientHeight + scrollBarExtent > roomHeight);
+  }
+  // However small the screen, the scroll bars keep room to be used.
+  const int least = 2 * scrollBarExtent + 1;
+  auto size = [least](int layoutSize, bool crossBar, int extent, int room) {
+    return std::max(least, std::min(layoutSize + (crossBar ? extent : 0), room));
+  };
+  return {size(layout.ClientWidth, vertical, scrollBarExtent, roomWidth),
+          size(layout.ClientHeight, horizontal, scrollBarExtent, roomHeight), horizontal, vertical};
+}
+
 }  // namespace profile

@@ -87,4 +87,19 @@ struct TScreenRect {
 TScreenPoint FitOnScreen(const TScreenRect& available, int outerWidth, int outerHeight,
                          TScreenPoint designed);
 
+// The window's client size on a screen whose available area is available, with a frame of
+// frameWidth by frameHeight around the client area: the layout's own size where that fits,
+// else as much of it as fits, the layout scrolling inside. A scroll bar takes scrollBarExtent
+// pixels across, and room for it is made where the space allows, so that one scroll bar never
+// cuts the layout in the other direction needlessly.
+struct TClientFit {
+  int Width;
+  int Height;
+  bool HorizontalScroll;
+  bool VerticalScroll;
+  bool operator==(const TClientFit&) const = default;
+};
+TClientFit FitClient(const TScreenRect& available, int frameWidth, int frameHeight,
+                     int scrollBarExtent);
+
 }  // namespace profile

@@ -27,6 +27,10 @@ std::string SavedMessage(std::string_view displayName);
 // Tool tips of the controls that have one whatever their state.
 inline constexpr std::string_view LoadButtonHint = "チャンネル設定ファイルを読み込みます (Ctrl+O)";
 inline constexpr std::string_view DialHint = "上下にドラッグするとポート番号が変わります。";
+// The channel list's keys, shown where an entry has no warning of its own to show.
+inline constexpr std::string_view ChannelListHint =
+    "ドラッグするか、Alt+↑↓ または Shift+↑↓ で並べ替えます。"
+    "Delete キーで選択しているチャンネルを削除します。";
 
 // Where the server field points when no folder holds a server group: a tool tip for the group
 // and server fields, and the text the empty server field shows. folder is UTF-8.
@@ -42,6 +46,15 @@ std::string StandardInputMessage();
 // Memory ran out and no file is known.
 inline constexpr std::string_view OutOfMemoryMessage =
     "メモリが足りないため、操作を続けられませんでした。";
+
+// Said on standard error, as one line in Japanese and in English, when the window cannot open
+// because no display can be reached: what is missing and how to get one.
+inline constexpr std::string_view NoDisplayMessage =
+    "QuorvelSetup: 画面 (ディスプレイ) につながらないため、ウィンドウを開けません。"
+    "デスクトップから起動するか、DISPLAY または WAYLAND_DISPLAY を設定してください"
+    " (画面のない機械では xvfb-run QuorvelSetup)。"
+    " / QuorvelSetup: no display to open the window on; start it from a desktop session or set"
+    " DISPLAY or WAYLAND_DISPLAY (on a machine without a screen: xvfb-run QuorvelSetup).";
 
 // What the error box says about an exception that ended a handler: the out-of-memory sentence for
 // a bare std::bad_alloc, the message of the program's own errors, and a sentence for anything

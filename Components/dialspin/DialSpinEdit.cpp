@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 #include <utility>
 
@@ -427,12 +428,30 @@ void TDialSpinEdit::focusInEvent(QFocusEvent* event) {
 void TDialSpinEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   const Qt::FocusReason reason = event->reason();
-  if (reason == Qt::PopupFocusReason) return;
+  // Another window taking the input (a message box about this very value, another program)
+  // does not leave the field: the typed text stays as typed until the focus moves on within
+  // the window, and comes back with it.
+  if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return;
   // OnExit sees the value as typed; only then is it brought within the limits.
-  if (reason != Qt::ActiveWindowFocusReason && OnExit) OnExit(this);
+  if (OnExit) OnExit(this);
   const std::int64_t value = Value();
   const std::int64_t clamped = ClampValue(value);
   if (clamped != value) SetValue(clamped);
+}
+
+// ---- wheel
+
+void TDialSpinEdit::wheelEvent(QWheelEvent* event) {
+  // A notch is one arrow step; finer wheels add up to notches. The event stops here, so a view
+  // around the field does not scroll while the pointer rests on it.
+  event->accept();
+  FWheelRemainder += event->angleDelta().y();
+  constexpr int kNotch = QWheelEvent::DefaultDeltasPerStep;
+  while (FWheelRemainder >= kNotch || FWheelRemainder <= -kNotch) {
+    const bool up = FWheelRemainder > 0;
+    FWheelRemainder += up ? -kNotch : kNotch;
+    UpDownClick(this, up ? btNext : btPrev);
+  }
 }
 
 // ---- cut and paste

@@ -118,6 +118,8 @@ class TDialSpinEdit : public QLineEdit {
   void focusOutEvent(QFocusEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // The wheel steps the value as the arrows do, one step a notch.
+  void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
@@ -161,6 +163,8 @@ class TDialSpinEdit : public QLineEdit {
   TDireDrawPanel* FDialButton = nullptr;
   TAlignment FAlignment = taLeftJustify;
   std::int32_t FDialLastY = 0;
+  // Wheel movement short of a whole notch, kept for the next event.
+  int FWheelRemainder = 0;
 
   bool FAutoSelect = true;
   bool FAutoSize = true;

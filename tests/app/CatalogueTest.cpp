@@ -190,6 +190,34 @@ TEST_F(CatalogueTest, ServerLinesAreShownDecodedAndSaveBackToTheSameBytes) {
   EXPECT_EQ(ServerEntries(*form), (Servers{{japanese, 0}, {broken, 0}}));
 }
 
+TEST_F(CatalogueTest, UTF8IsReadInTheUsersFolderOnly) {
+  // 日本.example in UTF-8: in code page 932 these bytes are other characters.
+  const QByteArray utf8 = "\xE6\x97\xA5\xE6\x9C\xAC.example";
+  File(QStringLiteral("Beside.txt"), utf8);
+  FileIn(userServers, QStringLiteral("Mine.txt"), utf8);
+  FileIn(userServers, QStringLiteral("Marked.txt"), "\xEF\xBB\xBF" + utf8);
+  FileIn(userServers, QStringLiteral("Legacy.txt"), "\x93\xFA\x96\x7B.example");
+  auto form = NewForm();
+  ASSERT_EQ(Items(form->ComboBox1),
+            (QStringList{"Beside", "Legacy", "Marked", "Mine", kOtherServers}));
+  const std::vector<profile::TServerGroup>& groups = ProfileFormAccess::ServerList(*form)->Groups();
+  EXPECT_EQ(groups[0].Servers, std::vector<std::u16string>{rtl::DecodeCp932Lossless(utf8.data())});
+  for (std::size_t g = 1; g < 4; ++g)
+    EXPECT_EQ(groups[g].Servers, std::vector<std::u16string>{u"日本.example"}) << g;
+
+  // Picked from the user's UTF-8 file, the server is saved as code page 932, as every file is.
+  Pick(*form, 3);
+  EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("日本.example"));
+  form->Edit1->setText(QStringLiteral("net"));
+  Type(form->Edit3, QStringLiteral("lobby"));
+  Click(form->Button1);
+  const QString path = temp.filePath(QStringLiteral("utf8.qchannel"));
+  dialogAnswers.push_back(path);
+  Click(form->Button3);
+  EXPECT_TRUE(ReadBytes(path).contains("\r\nServer=\x93\xFA\x96\x7B.example\r\n"));
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(CatalogueTest, NoCatalogueLeavesOnlyTheOtherServersEntry) {
   for (bool folderExists : {true, false}) {
     if (!folderExists) {

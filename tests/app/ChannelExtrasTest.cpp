@@ -22,6 +22,11 @@
 
 namespace {
 
+// What the channel list says where an entry has no warning of its own.
+const QString kListKeys = QStringLiteral(
+    "ドラッグするか、Alt+↑↓ または Shift+↑↓ で並べ替えます。"
+    "Delete キーで選択しているチャンネルを削除します。");
+
 // The tool tip a widget shows when the pointer rests on it at pos, or an empty text.
 QString ToolTipAt(QWidget* widget, QPoint pos) {
   QHelpEvent event(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
@@ -182,6 +187,15 @@ TEST_F(ChannelExtrasTest, ToolTipsSayWhatSavingNeedsAndWhatTheDialDoes) {
   EXPECT_EQ(ToolTipOf(dial), "上下にドラッグするとポート番号が変わります。");
 }
 
+TEST_F(ChannelExtrasTest, TheListNamesItsKeysOnItsEntriesAndBelowThem) {
+  EXPECT_EQ(ToolTipOf(list->viewport()), kListKeys) << "an empty list";
+  Add("lobby");
+  EXPECT_EQ(ItemToolTip(0), kListKeys);
+  const QPoint below(RowPoint(0).x(), list->viewport()->height() - 3);
+  ASSERT_EQ(list->itemAt(below), nullptr);
+  EXPECT_EQ(ToolTipAt(list->viewport(), below), kListKeys);
+}
+
 TEST_F(ChannelExtrasTest, NamesIrcCannotCarryAreRefused) {
   Type(form->Edit1, "net");
   Add("lobby");
@@ -245,7 +259,7 @@ TEST_F(ChannelExtrasTest, MarksOfNamesFollowTheEncoding) {
   auto expectMarks = [&](const QStringList& tips) {
     for (int row = 0; row < list->count(); ++row) {
       SCOPED_TRACE(row);
-      EXPECT_EQ(ItemToolTip(row), tips[row]);
+      EXPECT_EQ(ItemToolTip(row), tips[row].isEmpty() ? kListKeys : tips[row]);
       EXPECT_EQ(list->item(row)->icon().isNull(), tips[row].isEmpty());
     }
   };
@@ -275,7 +289,7 @@ TEST_F(ChannelExtrasTest, MarksOfLoadedNamesNeverStopASave) {
   EXPECT_EQ(ItemToolTip(2),
             "ISO-2022-JP で 51 バイトです。\n50 バイトを超えるチャンネル名は、サーバーが"
             "切り詰めることがあります。");
-  EXPECT_EQ(ItemToolTip(3), "");
+  EXPECT_EQ(ItemToolTip(3), kListKeys) << "no warning of its own";
   EXPECT_EQ(list->item(0)->text(), "#ｱ") << "loading changes no name";
   EXPECT_EQ(list->item(3)->text(), "#o k") << "nor refuses one";
 

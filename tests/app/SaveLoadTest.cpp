@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include "WindowHarness.h"
 #include "app/Dialogs.h"
 #include "app/ErrorBox.h"
+#include "rtl/HookOverride.h"
 
 namespace {
 
@@ -427,15 +429,18 @@ TEST_F(SaveLoadTest, ThePortFieldSavesWhatItShowsOrNothing) {
     QString typed;    // typed after that
     QByteArray port;  // the file's Port line; empty: the save is refused
     int beeps;
+    QString refusal;  // the error box's text when the save is refused
   };
   const Case cases[] = {
-      {"letters", "abc", "", "Port=6667", 1},
-      {"hexadecimal", "$1A0B", "", "Port=6667", 1},
-      {"blanks and a comma", " 6,697 ", "", "Port=6667", 1},
-      {"leading zeros", "007", "", "Port=7", 0},
-      {"empty", "", "", "", 0},
-      {"0", "", "0", "", 0},
-      {"70000", "", "70000", "", 0},
+      {"letters", "abc", "", "Port=6667", 1, ""},
+      {"hexadecimal", "$1A0B", "", "Port=6667", 1, ""},
+      {"blanks and a comma", " 6,697 ", "", "Port=6667", 1, ""},
+      {"leading zeros", "007", "", "Port=7", 0, ""},
+      {"empty", "", "", "", 0, "「ポート」が空です。1 から 65535 までの数を入力してください。"},
+      {"0", "", "0", "", 0,
+       "「ポート」の「0」は使えません。1 から 65535 までの数を入力してください。"},
+      {"70000", "", "70000", "", 0,
+       "「ポート」の「70000」は使えません。1 から 65535 までの数を入力してください。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -463,8 +468,7 @@ TEST_F(SaveLoadTest, ThePortFieldSavesWhatItShowsOrNothing) {
     form->Button3->click();
     if (c.port.isEmpty()) {
       ASSERT_EQ(errors.size(), 1u);
-      EXPECT_EQ(errors[0].text,
-                QStringLiteral("「ポート」には 1 から 65535 までの数を入力してください。"));
+      EXPECT_EQ(errors[0].text, c.refusal);
       EXPECT_FALSE(QFile::exists(path));
       EXPECT_TRUE(form->DSE1->hasFocus());
       EXPECT_EQ(form->DSE1->text(), shown) << "the field keeps what the user typed";
@@ -474,6 +478,48 @@ TEST_F(SaveLoadTest, ThePortFieldSavesWhatItShowsOrNothing) {
           << ReadBytes(path).toStdString();
     }
   }
+}
+
+// The port refusal as a user meets it: Ctrl+S in the field, the standard error box itself over
+// the window, closed with Enter.
+TEST_F(SaveLoadTest, APortRefusalLeavesTheTypedTextSelectedInTheFieldBehindTheBox) {
+  SetWindow(kExample);
+  const rtl::THookOverride<app::ErrorBoxHook> standardBox(app::SetErrorBoxHook, nullptr);
+  Retype(form->DSE1, QStringLiteral("70000"));
+  QString said;
+  QString behind;
+  // Ends with the test, box or no box.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    poll.stop();
+    if (!QTest::qWaitForWindowActive(box)) ADD_FAILURE() << "the box never took the input";
+    said = box->text();
+    behind = form->DSE1->text();
+    QTest::keyClick(box, Qt::Key_Return);
+    if (box->isVisible()) {
+      ADD_FAILURE() << "the box stayed open";
+      box->reject();
+    }
+  });
+  poll.start(20);
+  QTest::keyClick(form->DSE1, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_FALSE(poll.isActive()) << "no box came up";
+  // The window system gives the input back to the window (the headless one leaves that to us).
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+
+  EXPECT_EQ(said, "「ポート」の「70000」は使えません。1 から 65535 までの数を入力してください。");
+  EXPECT_EQ(behind, "70000") << "the box does not correct the field";
+  EXPECT_TRUE(form->DSE1->hasFocus());
+  EXPECT_EQ(form->DSE1->text(), "70000");
+  EXPECT_EQ(form->DSE1->selectedText(), "70000") << "ready to be typed over";
+  // Typed over, the save goes through.
+  dialogAnswers.push_back(PathOf("port.qchannel"));
+  QTest::keyClicks(form->DSE1, "6697");
+  QTest::keyClick(form->DSE1, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(ReadBytes(PathOf("port.qchannel")).contains("\r\nPort=6697\r\n"));
 }
 
 TEST_F(SaveLoadTest, SavingOverContentASaveWouldNotKeepAsksFirst) {

@@ -19,6 +19,7 @@
 #include "Components/dialspin/DialSpinEdit.h"
 #include "WindowHarness.h"
 #include "app/Startup.h"
+#include "profile/Texts.h"
 
 namespace {
 
@@ -140,6 +141,36 @@ TEST(ProgramWithoutDisplay, AnswersHelpVersionAndMistakes) {
     EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
     EXPECT_EQ(output.isEmpty(), c.output.isEmpty()) << output.toStdString();
     EXPECT_EQ(error.isEmpty(), c.error.isEmpty()) << error.toStdString();
+  }
+}
+
+// Started where no display can be reached, the program says so in one line and ends as after a
+// mistake, without Qt's report and without a core dump.
+TEST(ProgramWithoutDisplay, SaysInOneLineThatADisplayIsNeededAndHowToGetOne) {
+  struct Case {
+    const char* what;
+    QString display;  // empty: none named
+  } cases[] = {
+      {"no display named", ""},
+      {"a display that is not there", ":4711"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+      environment.remove(QString::fromLatin1(name));
+    if (!c.display.isEmpty()) environment.insert(QStringLiteral("DISPLAY"), c.display);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QS_PROGRAM), {});
+    ASSERT_TRUE(program.waitForFinished(30000)) << "the program waited for something";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "no abort, no core dump";
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(program.readAllStandardOutput()), QString());
+    EXPECT_EQ(QString::fromUtf8(program.readAllStandardError()),
+              QString::fromUtf8(profile::NoDisplayMessage.data(),
+                                qsizetype(profile::NoDisplayMessage.size())) +
+                  QLatin1Char('\n'));
   }
 }
 

@@ -30,6 +30,7 @@ void WriteBytes(const QString& path, const QByteArray& bytes);
 
 class QListWidget;
 class QPushButton;
+class QScrollArea;
 class QWidget;
 
 // Reaches the window's private parts that tests observe.
@@ -37,6 +38,9 @@ struct ProfileFormAccess {
   static profile::TServerCatalogue* ServerList(TProfileForm& form) { return form.ServerList.get(); }
   static void RefreshStartList(TProfileForm& form) { form.RefreshStartList(); }
   static std::string ServersFolder(TProfileForm& form) { return form.ServersFolder(); }
+  // The area the controls lie on, and the view that scrolls it.
+  static QWidget* Client(TProfileForm& form) { return form.FClient; }
+  static QScrollArea* View(TProfileForm& form) { return form.FView; }
 };
 
 struct ShownBox {

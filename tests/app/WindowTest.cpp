@@ -90,8 +90,10 @@ TEST_F(WindowTest, EveryControlAsLaidOut) {
     auto* widget = form->findChild<QWidget*>(QString::fromLatin1(row.name));
     ASSERT_NE(widget, nullptr);
     EXPECT_STREQ(widget->metaObject()->className(), row.className);
-    const QString parent =
-        widget->parentWidget() == form.get() ? QString() : widget->parentWidget()->objectName();
+    // The window's own controls lie on its client area, which scrolls on a screen too small.
+    const QString parent = widget->parentWidget() == ProfileFormAccess::Client(*form)
+                               ? QString()
+                               : widget->parentWidget()->objectName();
     EXPECT_EQ(parent, QString::fromLatin1(row.parent));
     if (row.caption) {
       EXPECT_EQ(CaptionOf(widget), QString::fromUtf8(row.caption));

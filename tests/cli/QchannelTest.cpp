@@ -231,7 +231,8 @@ TEST(Qchannel, ShowAndCheck) {
        {"check", "@f.qchannel"},
        "",
        1,
-       "@f.qchannel: エラー: 「ポート」には 1 から 65535 までの数を入力してください。\n"
+       "@f.qchannel: エラー: 「ポート」の「70000」は使えません。1 から 65535 "
+       "までの数を入力してください。\n"
        "@f.qchannel: エラー: 入るチャンネル「#a b」: チャンネル名に空白は使えません。\n"
        "@f.qchannel: 警告: 入るチャンネル「#" +
            std::string(50, 'x') +
@@ -260,7 +261,8 @@ TEST(Qchannel, ShowAndCheck) {
        {"check", "@none.qchannel", "@s.qchannel", "@f.qchannel"},
        "",
        3,
-       "@f.qchannel: エラー: 「ポート」には 1 から 65535 までの数を入力してください。\n"
+       "@f.qchannel: エラー: 「ポート」の「70000」は使えません。1 から 65535 "
+       "までの数を入力してください。\n"
        "@f.qchannel: エラー: 入るチャンネル「#a b」: チャンネル名に空白は使えません。\n"
        "@f.qchannel: 警告: 入るチャンネル「#" +
            std::string(50, 'x') +
@@ -344,7 +346,7 @@ TEST(Qchannel, Set) {
        1,
        "",
        {{"p.qchannel", Replace(kSample, "Port=6667", "Port=0")}},
-       "「ポート」には 1 から 65535 までの数を入力してください。"},
+       "「ポート」の「0」は使えません。1 から 65535 までの数を入力してください。"},
       {"set asks no question but refuses a file a save would lose content of",
        {{"l.qchannel", "stray line\r\n" + kSample}},
        {"set", "@l.qchannel", "--port", "7000"},
@@ -480,7 +482,7 @@ TEST(Qchannel, New) {
        1,
        "",
        {{"s.qchannel", std::nullopt}},
-       "「ポート」には 1 から 65535 までの数を入力してください。"},
+       "「ポート」の「65536」は使えません。1 から 65535 までの数を入力してください。"},
       {"new: a member twice in one object",
        {},
        {"new", "@s.qchannel", "--json", "-"},

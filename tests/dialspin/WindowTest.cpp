@@ -6,7 +6,9 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSpontaneKeyEvent>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 #include <string>
 #include <vector>
@@ -328,6 +330,30 @@ TEST_F(PortField, ExitEventSeesTheValueAsTyped) {
   EXPECT_EQ(edit->text(), "65535");
 }
 
+TEST_F(PortField, AnotherWindowTakingTheInputLeavesTheTypedTextAsItIs) {
+  std::vector<std::int64_t> exits;
+  edit->OnExit = [&](QObject*) { exits.push_back(edit->Value()); };
+  TypeOver("70000");
+  {
+    // A message box about the value comes up over the field and is closed again.
+    QWidget box;
+    box.show();
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    EXPECT_EQ(edit->text(), "70000");
+  }
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  EXPECT_TRUE(edit->hasFocus());
+  EXPECT_EQ(edit->text(), "70000");
+  EXPECT_EQ(edit->selectedText(), "70000") << "back in the field, ready to be typed over";
+  EXPECT_TRUE(exits.empty());
+
+  Leave();
+  EXPECT_EQ(exits, std::vector<std::int64_t>{70000});
+  EXPECT_EQ(edit->text(), "65535");
+}
+
 TEST_F(PortField, TabSelectsTheWholeTextAndAClickDoesNot) {
   QTest::keyClick(other, Qt::Key_Tab);
   EXPECT_EQ(edit->selectedText(), "6667");
@@ -343,6 +369,67 @@ TEST_F(PortField, TabSelectsTheWholeTextAndAClickDoesNot) {
   QTest::keyClick(other, Qt::Key_Tab);
   EXPECT_TRUE(edit->hasFocus());
   EXPECT_EQ(edit->selectedText(), "");
+}
+
+// ---- wheel
+
+// Turns the wheel over a point of the edit, through its window as the platform delivers it.
+void Wheel(TDialSpinEdit* edit, QPoint at, int angle) {
+  QWidget* window = edit->window();
+  const QPointF local = edit->mapTo(window, at);
+  QWheelEvent event(local, window->mapToGlobal(local), QPoint(), QPoint(0, angle), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  // As from the platform (sendEvent would make it synthetic), so that a widget that takes no
+  // wheel passes it on to its parent.
+  QSpontaneKeyEvent::setSpontaneous(&event);
+  QApplication::instance()->notify(window->windowHandle(), &event);
+}
+
+TEST_F(PortField, TheWheelStepsAsTheArrowsDo) {
+  struct Case {
+    const char* what;
+    std::int64_t start;
+    std::vector<int> angles;  // one wheel event each, 120 a notch
+    QString text;
+    int steps;  // as announced by OnUpDownChanging
+  } cases[] = {
+      {"a notch up", 6667, {120}, "6668", 1},
+      {"a notch down", 6667, {-120}, "6666", 1},
+      {"two notches at once", 6667, {240}, "6669", 2},
+      {"half notches add up", 6667, {60, 60}, "6668", 1},
+      {"half a notch is no step yet", 6667, {60}, "6667", 0},
+      {"back and forth", 6667, {120, -120, -120}, "6666", 3},
+      {"at the upper limit", 65535, {120}, "65535", 1},
+      {"at the lower limit", 1, {-120}, "1", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewWindow();
+    edit->SetValue(c.start);
+    int steps = 0;
+    edit->OnUpDownChanging = [&](QObject* sender, TShiftState, TUDBtnType) {
+      EXPECT_EQ(sender, edit);
+      ++steps;
+    };
+    for (const int angle : c.angles) Wheel(edit, QPoint(20, 10), angle);
+    EXPECT_EQ(edit->text(), c.text);
+    EXPECT_EQ(steps, c.steps);
+  }
+}
+
+TEST_F(PortField, TheWheelStepsOverTheArrowsAndTheDialToo) {
+  Wheel(edit, UpDown()->geometry().center(), 120);
+  EXPECT_EQ(edit->text(), "6668");
+  Wheel(edit, Dial()->geometry().center(), 120);
+  EXPECT_EQ(edit->text(), "6669");
+}
+
+TEST_F(PortField, TheWheelOnAReadOnlyFieldSoundsTheAlert) {
+  BeepCounter beeps;
+  edit->SetReadOnly(true);
+  Wheel(edit, QPoint(20, 10), 120);
+  EXPECT_EQ(edit->text(), "6667");
+  EXPECT_EQ(beeps.Count(), 1);
 }
 
 // ---- editing switched off

@@ -209,9 +209,9 @@ TEST(ChannelProfile, TextThatWouldNotReadBackIsRefusedBeforeTheFirstWrite) {
       {"NUL in the message", [](TChannelProfile& p) { p.Message = std::string("a\0b", 3); },
        TField::Message, TProblem::ControlChar, "U+0000"},
       {"port 0", [](TChannelProfile& p) { p.Port = 0; }, TField::Port, TProblem::PortRange,
-       "ポート"},
+       "「ポート」の「0」"},
       {"port 65536", [](TChannelProfile& p) { p.Port = 65536; }, TField::Port, TProblem::PortRange,
-       "65535"},
+       "「65536」は使えません。1 から 65535 まで"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

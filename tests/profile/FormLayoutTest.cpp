@@ -53,4 +53,34 @@ TEST(FitOnScreen, KeepsTheDesignedPlaceWhereItFitsElseMovesJustEnough) {
   }
 }
 
+TEST(FitClient, TheLayoutsOwnSizeWhereItFitsElseAsMuchAsFitsWithScrollBars) {
+  // The layout is 431 by 414; a frame of 8 by 30 around it, scroll bars 15 across.
+  struct Case {
+    const char* what;
+    profile::TScreenRect available;
+    profile::TClientFit expected;
+  } cases[] = {
+      {"fits", {0, 0, 1024, 768}, {431, 414, false, false}},
+      {"fits exactly", {0, 0, 439, 444}, {431, 414, false, false}},
+      {"scale 2 on 1024x768", {0, 0, 512, 384}, {446, 354, false, true}},
+      {"scale 2 on 1280x800", {0, 0, 640, 400}, {446, 370, false, true}},
+      {"a panel takes the bottom", {0, 0, 1280, 420}, {446, 390, false, true}},
+      {"one pixel too low", {0, 0, 1024, 443}, {446, 413, false, true}},
+      {"too low, and then too narrow for the vertical bar",
+       {0, 0, 450, 384},
+       {442, 354, true, true}},
+      {"too narrow only", {0, 0, 400, 768}, {392, 429, true, false}},
+      {"too narrow, and then too low for the horizontal bar",
+       {0, 0, 400, 450},
+       {392, 420, true, true}},
+      {"smaller than the scroll bars", {0, 0, 20, 20}, {31, 31, true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const profile::TClientFit fit = profile::FitClient(c.available, 8, 30, 15);
+    EXPECT_EQ(fit, c.expected) << fit.Width << "x" << fit.Height << " scroll "
+                               << fit.HorizontalScroll << fit.VerticalScroll;
+  }
+}
+
 }  // namespace

@@ -126,20 +126,26 @@ TEST(FormToProfile, ThePortIsTheNumberTheFieldShowsWithinItsRange) {
   struct Case {
     const char* what;
     std::u16string text;
-    std::int64_t port;  // 0: refused
+    std::int64_t port;    // 0: refused
+    const char* refusal;  // the message, naming what the field shows
   } cases[] = {
-      {"a number", u"6697", 6697},
-      {"leading zeros", u"007", 7},
-      {"a plus sign", u"+80", 80},
-      {"the lower limit", u"1", 1},
-      {"the upper limit", u"65535", 65535},
-      {"empty", u"", 0},
-      {"zero", u"0", 0},
-      {"above", u"70000", 0},
-      {"negative", u"-1", 0},
-      {"letters", u"abc", 0},
-      {"full-width digits", u"８０", 0},
-
+      {"a number", u"6697", 6697, ""},
+      {"leading zeros", u"007", 7, ""},
+      {"a plus sign", u"+80", 80, ""},
+      {"the lower limit", u"1", 1, ""},
+      {"the upper limit", u"65535", 65535, ""},
+      {"empty", u"", 0, "「ポート」が空です。1 から 65535 までの数を入力してください。"},
+      {"zero", u"0", 0, "「ポート」の「0」は使えません。1 から 65535 までの数を入力してください。"},
+      {"above", u"70000", 0,
+       "「ポート」の「70000」は使えません。1 から 65535 までの数を入力してください。"},
+      {"above, with leading zeros", u"0070000", 0,
+       "「ポート」の「0070000」は使えません。1 から 65535 までの数を入力してください。"},
+      {"negative", u"-1", 0,
+       "「ポート」の「-1」は使えません。1 から 65535 までの数を入力してください。"},
+      {"letters", u"abc", 0,
+       "「ポート」の「abc」は使えません。1 から 65535 までの数を入力してください。"},
+      {"full-width digits", u"８０", 0,
+       "「ポート」の「８０」は使えません。1 から 65535 までの数を入力してください。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -148,8 +154,7 @@ TEST(FormToProfile, ThePortIsTheNumberTheFieldShowsWithinItsRange) {
     const profile::TEncodedForm encoded = profile::EncodeForm(form);
     if (c.port == 0) {
       ASSERT_EQ(encoded.Problems.size(), 1u);
-      EXPECT_EQ(profile::Describe(encoded.Problems),
-                "「ポート」には 1 から 65535 までの数を入力してください。");
+      EXPECT_EQ(profile::Describe(encoded.Problems), c.refusal);
     } else {
       EXPECT_TRUE(encoded.Problems.empty());
       EXPECT_EQ(encoded.Profile.Port, c.port);
