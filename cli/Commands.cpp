@@ -8,6 +8,8 @@
 #include <optional>
 #include <set>
 
+#include <cerrno>
+
 #include "cli/Help.h"
 #include "cli/JsonForm.h"
 #include "cli/Qchannel.h"
@@ -117,19 +119,20 @@ struct TFindings {
     for (const std::string& error : Errors)
       PutLines(to, std::string(prefix) + (labelled ? "エラー: " : ""), error);
     for (const std::string& warning : Warnings) {
-      const std::size_t colon = warning.find(": ");
       const std::size_t head = warning.find('\n');
       if (head == std::string::npos) {
         PutLine(to, std::string(prefix) + "警告: " + warning);
         continue;
       }
-      const std::string context = warning.substr(0, colon + 2);
-      const std::string measured = warning.substr(colon + 2, head - colon - 2);
+      // "prefix 警告: field「name」: measured " before each further sentence.
+      std::string lead(prefix);
+      lead += "警告: ";
+      lead += std::string_view(warning).substr(0, head);
+      lead += ' ';
       std::string_view rest = std::string_view(warning).substr(head + 1);
       while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
-        PutLine(to, std::string(prefix) + "警告: " + context + measured + " " +
-                        std::string(rest.substr(0, end)));
+        PutLine(to, lead + std::string(rest.substr(0, end)));
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);
       }
@@ -455,15 +458,16 @@ class TUndo {
   TUndo(const TUndo&) = delete;
   TUndo& operator=(const TUndo&) = delete;
   ~TUndo() {
-    for (auto entry = done_.rbegin(); entry != done_.rend(); ++entry) {
+    // The last change first.
+    std::reverse(done_.begin(), done_.end());
+    for (const auto& [path, before] : done_) {
       try {
-        if (entry->second) {
-          rtl::TTextFileWriter writer(entry->first, 0);
-          writer.Write(*entry->second);
+        if (before) {
+          rtl::TTextFileWriter writer(path, 0);
+          writer.Write(*before);
           writer.Commit();
         } else {
           std::error_code ignored;
-          const std::string& path = entry->first;
           std::filesystem::remove(std::filesystem::path(std::u8string(path.begin(), path.end())),
                                   ignored);
         }
@@ -508,7 +512,8 @@ int New(const TArguments& parsed, TConsole& console) {
     return kUsage;
   }
   if (folder && rtl::PathKind(*folder) != rtl::TPathKind::Folder)
-    throw rtl::EInOutError(0, *folder + ": フォルダーではありません。");
+    throw rtl::EInOutError(rtl::TIoFailure::Create, *folder, ENOTDIR,
+                           profile::NotAFolderMessage(*folder));
 
   struct TTarget {
     std::string Path;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/Qchannel.h"
+#include "profile/Texts.h"
 #include "rtl/IoError.h"
 
 #ifdef _WIN32
@@ -29,7 +30,8 @@ std::string ReadStandardInput() {
   char buffer[65536];
   while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, stdin))
     text.append(buffer, got);
-  if (std::ferror(stdin)) throw rtl::EInOutError(EIO, "標準入力を読めません。");
+  if (std::ferror(stdin))
+    throw rtl::EInOutError(rtl::TIoFailure::Read, "-", EIO, profile::StandardInputMessage());
   return text;
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ini/KeyText.h"
+#include "ini/LineRules.h"
 #include "ini/LoadRules.h"
 #include "rtl/Cp932.h"
 #include "rtl/IntConv.h"
@@ -29,11 +30,6 @@ class TUpdateScope {
  private:
   List& list_;
 };
-
-// The first byte of text that a written line cannot hold, or npos.
-std::size_t FirstUnwritable(std::string_view text) {
-  return text.find_first_of(std::string_view("\r\n\x1a\0", 4));
-}
 
 std::string ByteName(char c) {
   switch (c) {
@@ -103,7 +99,8 @@ std::string_view KeepPacked(rtl::TTextBuffer& buffer, std::string_view packed) {
 
 }  // namespace
 
-TBigIniFile::TBigIniFile(const std::string& fileName) {
+TBigIniFile::TBigIniFile(const std::string& fileName, std::uint64_t maxFileBytes)
+    : MaxFileBytes(maxFileBytes) {
   SetFileName(fileName);
 }
 
@@ -151,7 +148,7 @@ void TBigIniFile::AppendFromFile(const std::string& fileName) {
   if (kind == rtl::TPathKind::Missing || kind == rtl::TPathKind::Folder) return;
 
   try {
-    FBuffers.push_back(rtl::ReadTextFile(fileName, TextBufferSize));
+    FBuffers.push_back(ReadBounded(fileName, TextBufferSize, MaxFileBytes));
     const rtl::TTextBuffer& bytes = FBuffers.back();
     rtl::TLineSplitter splitter({bytes.Data.get(), bytes.Size});
     // The kept lines are packed where the file's bytes were. Packing stays behind the splitter:
@@ -207,7 +204,7 @@ void TBigIniFile::FinishLoad() {
 
 TBigIniFile::TLineKind TBigIniFile::Classify(char* p, std::size_t& size) const {
   if (size == 0 || (DropComments && p[0] == ';')) return TLineKind::Skip;
-  if (p[0] == '[' && p[size - 1] == ']' && size >= 2) return TLineKind::Header;
+  if (IsSectionHeader({p, size})) return TLineKind::Header;
   if (TrimAroundEquals) loadrules::TrimAroundEquals(p, size);
   if (StripQuotes) loadrules::StripQuotes(p, size);
   if (TrimTrailing) loadrules::TrimTrailing(p, size);
@@ -242,6 +239,18 @@ void TBigIniFile::WriteBack() {
   if (FFileName.empty()) {
     Modified = false;
     return;
+  }
+  // Counted before anything is opened: the layout adds a line end to every line and an empty line
+  // to every section, so a file near the bound that was loaded may not fit once saved.
+  std::uint64_t size = 0;
+  for (int s = 0; s < Sections.Count() && size <= MaxFileBytes; ++s) {
+    if (!Sections.HasLines(s)) continue;
+    size += Sections.Strings(s).size() + 4 + 2;
+    Sections.ForEachLine(s, [&](std::string_view line) { size += line.size() + 2; });
+  }
+  if (size > MaxFileBytes) {
+    FWriteBackFailed = true;
+    throw FileTooLarge(FFileName, MaxFileBytes);
   }
   try {
     rtl::TTextFileWriter out(FFileName, TextBufferSize);

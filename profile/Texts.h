@@ -37,6 +37,12 @@ inline constexpr std::string_view ChannelListHint =
 std::string CatalogueHint(std::string_view folder);
 std::string CataloguePlaceholder(std::string_view folder);
 
+// A folder named to write files into is no folder.
+std::string NotAFolderMessage(std::string_view folder);
+
+// Standard input could not be read.
+std::string StandardInputMessage();
+
 // Memory ran out and no file is known.
 inline constexpr std::string_view OutOfMemoryMessage =
     "メモリが足りないため、操作を続けられませんでした。";

@@ -1,4 +1,5 @@
 #include "rtl/Cp932.h"
+#include "rtl/Utf16.h"
 
 #include "rtl/CaseFold.h"
 #include "rtl/Cp932Tables.h"
@@ -392,10 +393,6 @@ std::size_t EncodeFrom(const char16_t* t, std::size_t i, std::size_t size, char*
   return i;
 }
 
-bool IsByteEscape(char16_t c) {
-  return c >= 0xDC80 && c <= 0xDCFF;
-}
-
 // Letter case folding, quick for the kana and kanji between the foldable ranges.
 char16_t Fold(char16_t c) {
   if (c >= 0x2170 && c < 0xFF21) return c;
@@ -500,7 +497,7 @@ std::optional<std::string> EncodeCp932(std::u16string_view text, std::size_t* ba
   while ((pos = EncodeFrom(text.data(), pos, text.size(), o)) < text.size()) {
     // No character of the code page lies outside the basic plane, so a surrogate is either a
     // byte kept by DecodeCp932Lossless or a character that cannot be encoded.
-    if (!IsByteEscape(text[pos])) {
+    if (!rtl::IsByteStandIn(text[pos])) {
       if (badIndex) *badIndex = pos;
       return std::nullopt;
     }

@@ -84,7 +84,7 @@ TRun RunQchannel(std::vector<std::string> arguments, const std::string& input = 
 
 struct TCase {
   const char* name;
-  std::map<std::string, std::string> before;  // files in the scratch folder
+  std::map<std::string, std::string> before;  // files in the scratch folder; "name/" a folder
   std::vector<std::string> arguments;         // "@" stands for the scratch folder
   std::string input;
   int code;
@@ -98,7 +98,12 @@ void RunTable(const std::vector<TCase>& cases) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     TTempDir dir;
-    for (const auto& [name, bytes] : c.before) dir.Put(name, bytes);
+    for (const auto& [name, bytes] : c.before) {
+      if (name.ends_with('/'))
+        dir.Folder(name.substr(0, name.size() - 1));
+      else
+        dir.Put(name, bytes);
+    }
     std::vector<std::string> arguments;
     for (const std::string& argument : c.arguments)
       arguments.push_back(Replace(argument, "@", dir.Slash()));
@@ -430,6 +435,14 @@ TEST(Qchannel, New) {
        "",
        {{"one.qchannel", std::nullopt}, {"two.qchannel", std::nullopt}},
        "two.qchannel: メッセージ: 「é」(U+00E9) はシフトJISで保存できない文字です。"},
+      {"new puts back what it wrote when a later file cannot be written",
+       {{"one.qchannel", "old"}, {"two.qchannel/", ""}},
+       {"new", "--json", "-", "--out-dir", "@", "--force"},
+       twoFiles,
+       3,
+       "",
+       {{"one.qchannel", "old"}},
+       "two.qchannel"},
       {"new refuses a second element naming the same file in another letter case",
        {},
        {"new", "--json", "-", "--out-dir", "@"},
