@@ -5,17 +5,12 @@
 namespace ini {
 
 rtl::EInOutError FileTooLarge(const std::string& fileName, std::uint64_t limit) {
-#ifdef _WIN32
-  const std::size_t slash = fileName.find_last_of("\\/:");
-#else
-  const std::size_t slash = fileName.find_last_of('/');
-#endif
-  const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-  // The window's own words, as for a channel count above its bound. No size: a file that
-  // claims less than it holds is refused once the bound is passed, before its end is known.
+  // In the words of the layer's other errors; the application core says it to the user. No
+  // size: a file that claims less than it holds is refused once the bound is passed, before its
+  // end is known.
   return rtl::EInOutError(
       rtl::TIoFailure::TooLarge, fileName, rtl::SystemCodes().TooLarge,
-      name + ": ファイルの大きさが上限の " + std::to_string(limit) + " バイトを超えています。");
+      fileName + ": larger than the bound of " + std::to_string(limit) + " bytes");
 }
 
 void CheckLoadSize(const std::string& fileName, std::uint64_t limit) {

@@ -15,7 +15,7 @@ namespace ini {
 inline constexpr std::uint64_t kMaxChannelFileBytes = std::uint64_t{64} << 20;
 
 // The one error of a file past the bound, for a read and a save alike: rtl::EInOutError
-// (TooLarge) whose message names the file without its folder, and the bound.
+// (TooLarge) naming the file and the bound.
 rtl::EInOutError FileTooLarge(const std::string& fileName, std::uint64_t limit);
 
 // Throws FileTooLarge when the regular file at fileName says it is larger than limit. Anything

@@ -3,6 +3,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "ini/LoadLimit.h"
 #include "rtl/IoError.h"
 
 namespace profile {
@@ -42,9 +43,74 @@ std::string StandardInputMessage() {
   return "標準入力を読めません。";
 }
 
+namespace {
+
+// What went wrong, said after the file's name.
+std::string_view FailureText(rtl::TIoFailure failure) {
+  switch (failure) {
+    case rtl::TIoFailure::OpenRead:
+      return "を開けませんでした";
+    case rtl::TIoFailure::Read:
+      return "を読み込めませんでした";
+    case rtl::TIoFailure::Create:
+      return "を保存するためのファイルを作れませんでした";
+    case rtl::TIoFailure::Write:
+      return "に書き込めませんでした";
+    case rtl::TIoFailure::Sync:
+      return "の内容をディスクに書き終えられませんでした";
+    case rtl::TIoFailure::Replace:
+      return "を新しい内容に置き換えられませんでした";
+    case rtl::TIoFailure::Lock:
+      return "はほかのプログラムが使い続けているため、読み書きできませんでした";
+    case rtl::TIoFailure::NotRegularFile:
+      return "は普通のファイルではありません (デバイス、パイプ、ソケットなど)";
+    case rtl::TIoFailure::TooLarge:
+      return "は大きすぎます";
+    case rtl::TIoFailure::ChangedWhileRead:
+      return "はほかのプログラムが書き換え続けているため、読み込めませんでした";
+  }
+  return "を読み書きできませんでした";
+}
+
+// The failures of a system call, whose code the system can put in words; the others the file
+// layer found out itself, and their codes would say less than the sentence.
+bool SystemSaysWhy(rtl::TIoFailure failure) {
+  switch (failure) {
+    case rtl::TIoFailure::OpenRead:
+    case rtl::TIoFailure::Read:
+    case rtl::TIoFailure::Create:
+    case rtl::TIoFailure::Write:
+    case rtl::TIoFailure::Sync:
+    case rtl::TIoFailure::Replace:
+      return true;
+    case rtl::TIoFailure::Lock:
+    case rtl::TIoFailure::NotRegularFile:
+    case rtl::TIoFailure::TooLarge:
+    case rtl::TIoFailure::ChangedWhileRead:
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string IoErrorMessage(const rtl::EInOutError& error) {
+  std::string text = error.FileName == "-" ? std::string("標準入力") : "「" + error.FileName + "」";
+  text += FailureText(error.Failure);
+  if (SystemSaysWhy(error.Failure)) text += " (" + rtl::SystemErrorText(error.ErrorCode) + ")";
+  text += "。";
+  // Every bounded read and save is of a channel file, under the one bound.
+  if (error.Failure == rtl::TIoFailure::TooLarge)
+    text += "チャンネル設定ファイルの上限は " + std::to_string(ini::kMaxChannelFileBytes) +
+            " バイトです。";
+  return text;
+}
+
 std::string ErrorMessage(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
+  } catch (const rtl::EInOutError& e) {
+    return IoErrorMessage(e);
   } catch (const rtl::EOutOfMemory& e) {
     return e.what();
   } catch (const std::bad_alloc&) {

@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+namespace rtl {
+class EInOutError;
+}
+
 namespace profile {
 
 // The first entry of the start-channel list: no start channel.
@@ -55,6 +59,10 @@ inline constexpr std::string_view NoDisplayMessage =
     " (画面のない機械では xvfb-run QuorvelSetup)。"
     " / QuorvelSetup: no display to open the window on; start it from a desktop session or set"
     " DISPLAY or WAYLAND_DISPLAY (on a machine without a screen: xvfb-run QuorvelSetup).";
+
+// A failure of the file layer as the user reads it: the file (standard input for "-"), what went
+// wrong, and where a system call failed, the system's own words for why.
+std::string IoErrorMessage(const rtl::EInOutError& error);
 
 // What the error box says about an exception that ended a handler: the out-of-memory sentence for
 // a bare std::bad_alloc, the message of the program's own errors, and a sentence for anything

@@ -255,8 +255,8 @@ TEST_F(CatalogueTest, AnEntryThatIsNotAReadableFileStopsTheScanWithTheErrorBox) 
     auto form = NewForm();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].caption, app::ApplicationTitle());
-    EXPECT_TRUE(errors[0].text.startsWith(QStringLiteral("Cannot open file ") + servers +
-                                          QStringLiteral("B.txt")))
+    EXPECT_TRUE(errors[0].text.startsWith(QStringLiteral("「") + servers +
+                                          QStringLiteral("B.txt」を開けませんでした (")))
         << errors[0].text.toStdString();
     EXPECT_TRUE(errors[0].text.contains(QString::fromLocal8Bit(std::strerror(c.reason))))
         << errors[0].text.toStdString();

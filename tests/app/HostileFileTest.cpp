@@ -24,9 +24,9 @@ TEST_F(HostileFileTest, AFileLargerThanAnyChannelFileIsRefusedBeforeItIsRead) {
   dialogAnswers.push_back(QString::fromStdString(path));
   Click(form->Button4);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(
-      errors[0].text,
-      QStringLiteral("huge.qchannel: ファイルの大きさが上限の 67108864 バイトを超えています。"));
+  EXPECT_EQ(errors[0].text, QStringLiteral("「") + QString::fromStdString(path) +
+                                QStringLiteral("」は大きすぎます。チャンネル設定ファイルの上限は "
+                                               "67108864 バイトです。"));
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("unsaved"));
 
   // At the bound it loads.

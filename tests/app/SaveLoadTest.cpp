@@ -15,7 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 
 #include "Components/dialspin/DialSpinEdit.h"
@@ -364,7 +366,11 @@ TEST_F(SaveLoadTest, FailuresShowTheErrorAndChangeNothing) {
   SetWindow(kExample);
   Save(PathOf("no such folder/x.qchannel"));
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_TRUE(errors[0].text.contains("x.qchannel"));
+  // In Japanese, naming the file, with the system's reason after it.
+  EXPECT_EQ(errors[0].text, QStringLiteral("「") + PathOf("no such folder/x.qchannel") +
+                                QStringLiteral("」を保存するためのファイルを作れませんでした (") +
+                                QString::fromLocal8Bit(std::strerror(ENOENT)) +
+                                QStringLiteral(")。"));
   EXPECT_TRUE(messages.empty());
   ExpectWindow(kExample);
 
@@ -373,7 +379,10 @@ TEST_F(SaveLoadTest, FailuresShowTheErrorAndChangeNothing) {
   errors.clear();
   Load(PathOf("loop.qchannel"));
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_TRUE(errors[0].text.contains("loop.qchannel")) << errors[0].text.toStdString();
+  EXPECT_EQ(errors[0].text, QStringLiteral("「") + PathOf("loop.qchannel") +
+                                QStringLiteral("」を開けませんでした (") +
+                                QString::fromLocal8Bit(std::strerror(ELOOP)) +
+                                QStringLiteral(")。"));
   ExpectWindow(kExample);
 }
 

@@ -19,16 +19,16 @@
 namespace {
 
 // The one error of a file past the bound, whichever read or save finds it.
-void ExpectTooLarge(const std::function<void()>& action, const char* name, const char* what) {
+void ExpectTooLarge(const std::function<void()>& action, const std::string& path,
+                    const char* what) {
   try {
     action();
     ADD_FAILURE() << what << ": no error";
   } catch (const rtl::EInOutError& error) {
     EXPECT_EQ(error.Failure, rtl::TIoFailure::TooLarge) << what;
     EXPECT_EQ(error.ErrorCode, rtl::SystemCodes().TooLarge) << what;
-    EXPECT_EQ(std::string(error.what()),
-              std::string(name) + ": ファイルの大きさが上限の 100 バイトを超えています。")
-        << what;
+    EXPECT_EQ(error.FileName, path) << what;
+    EXPECT_EQ(std::string(error.what()), path + ": larger than the bound of 100 bytes") << what;
   }
 }
 
@@ -48,8 +48,8 @@ TEST(LoadLimit, RefusesOnlyARegularFileAboveTheBoundNamingIt) {
   };
   for (const auto& c : cases) {
     if (c.refused) {
-      ExpectTooLarge([&] { ini::CheckLoadSize(c.path, 100); }, "big.ini", c.name);
-      ExpectTooLarge([&] { ini::TBigIniFile file(c.path, 100); }, "big.ini", c.name);
+      ExpectTooLarge([&] { ini::CheckLoadSize(c.path, 100); }, c.path, c.name);
+      ExpectTooLarge([&] { ini::TBigIniFile file(c.path, 100); }, c.path, c.name);
     } else {
       EXPECT_NO_THROW(ini::CheckLoadSize(c.path, 100)) << c.name;
     }
@@ -66,8 +66,9 @@ TEST(LoadLimit, AFileThatClaimsLessThanItHoldsIsStoppedAtTheBound) {
   qstest::TTempDir dir;
   const std::string link = dir.File("x.qchannel");
   std::filesystem::create_symlink("/proc/self/pagemap", link);
-  ExpectTooLarge([&] { ini::TBigIniFile file(link, 100); }, "x.qchannel", "a link to pagemap");
-  ExpectTooLarge([&] { ini::ReadBounded("/proc/self/pagemap", 0, 100); }, "pagemap", "pagemap");
+  ExpectTooLarge([&] { ini::TBigIniFile file(link, 100); }, link, "a link to pagemap");
+  ExpectTooLarge([&] { ini::ReadBounded("/proc/self/pagemap", 0, 100); }, "/proc/self/pagemap",
+                 "pagemap");
   // Such a file within the bound is read whole, as before.
   EXPECT_GT(ini::ReadBounded("/proc/self/status", 0, 1 << 20).Size, 0u);
 }
@@ -92,7 +93,7 @@ TEST(LoadLimit, ASaveThatWouldPassTheBoundWritesNothing) {
     const std::string path = dir.Put("big.ini", c.file);
     ini::TBigIniFile file(path, 100);
     file.WriteString("A", "k", c.value);
-    ExpectTooLarge([&] { file.Commit(); }, "big.ini", c.name);
+    ExpectTooLarge([&] { file.Commit(); }, path, c.name);
     EXPECT_TRUE(file.Modified) << c.name;
     EXPECT_EQ(qstest::ReadBytes(path), c.file) << c.name;
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"big.ini"}) << c.name;
