@@ -1,36 +1,24 @@
-// The server catalogue: one group per Servers/*.txt file beside the program and in the user's own
-// Servers folder, one server per line.
+// The server catalogue in the window: which folders it is read from (beside the program, then the
+// user's own), the group list and the server field. The core reads the folders.
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QStandardPaths>
-#include <algorithm>
 #include <string>
-#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "Components/ansitext/AnsiText.h"
 #include "app/Catalogue.h"
 #include "app/FProfile.h"
-#include "fs/FindUnit.h"
-#include "rtl/StringList.h"
-#include "rtl/TextFile.h"
+#include "profile/Texts.h"
 
 namespace {
-
-constexpr int kReadBufferSize = 65536;
 
 std::string& ServersFolderOverride() {
   static std::string folder;
   return folder;
-}
-
-// The file name without its last "." and what follows it.
-std::string_view GroupName(std::string_view fileName) {
-  return fileName.substr(0, fileName.rfind('.'));
 }
 
 }  // namespace
@@ -63,72 +51,41 @@ std::string TProfileForm::ServersFolder() const {
 }
 
 void TProfileForm::LoadServerCatalogue() {
-  ServerList = std::make_unique<rtl::TStringListOf<int>>();
+  ServerList = std::make_unique<profile::TServerCatalogue>();
   ComboBox1->clear();
-
-  // The user's own folder is read after the one beside the program, and its group of a name
-  // that is there already takes that group's place: a user changes a shipped group without
-  // being able to write where it was installed.
-  struct Group {
-    std::string name;
-    std::vector<std::string> servers;
-  };
-  std::vector<Group> groups;
   // The groups go into the window only once they are read; a failure still shows those read
   // before it and the failing one, without servers, and selects nothing.
-  auto show = [&](bool complete) {
-    for (const Group& group : groups) {
-      ComboBox1->addItem(QFile::decodeName(QByteArray::fromStdString(group.name)));
-      const int groupIndex = ComboBox1->count() - 1;
-      for (const std::string& server : group.servers) ServerList->AddObject(server, groupIndex);
-    }
-    if (!complete) {
+  auto show = [this] {
+    for (const profile::TServerGroup& group : ServerList->Groups())
+      ComboBox1->addItem(ansi::FromUtf16(group.Name));
+    if (!ServerList->Complete()) {
       ComboBox1->setCurrentIndex(-1);
       return;
     }
-    ComboBox1->addItem(QStringLiteral("その他のサーバー"));
+    ComboBox1->addItem(ansi::FromUtf16(profile::OtherServers()));
     ComboBox1->setCurrentIndex(0);
-    PointToUserCatalogue(groups.empty());
+    PointToUserCatalogue(ServerList->Groups().empty());
     ComboBox1Change(this);
   };
-
+  const profile::TCatalogueFolder folders[] = {{ServersFolder(), false},
+                                               {app::UserServersFolder(), true}};
   try {
-    rtl::TStringList lines;
-    for (const std::string& folder : {ServersFolder(), app::UserServersFolder()}) {
-      TFileFind find(folder + "*.txt", faAnyFile);
-      for (; find.Found(); find.Next()) {
-        const std::string& name = find.SearchRec().Name;
-        if (name.empty() || name == "." || name == "..") continue;
-
-        const std::string groupName(GroupName(name));
-        auto same = std::find_if(groups.begin(), groups.end(),
-                                 [&](const Group& group) { return group.name == groupName; });
-        Group& group = same != groups.end() ? *same : groups.emplace_back(Group{groupName, {}});
-        group.servers.clear();
-
-        const rtl::TTextBuffer bytes = rtl::ReadTextFile(find.FullPath(), kReadBufferSize);
-        lines.SetText(std::string_view(bytes.Data.get(), bytes.Size));
-        for (int i = 0; i < lines.Count(); ++i) group.servers.push_back(lines.Strings(i));
-      }
-    }
+    ServerList->Read(folders);
   } catch (...) {
-    show(false);
+    show();
     throw;
   }
-  show(true);
+  show();
 }
 
 void TProfileForm::PointToUserCatalogue(bool empty) {
   // With nothing to offer, the server field says where a catalogue goes.
   const QString folder = QDir::toNativeSeparators(
       QFile::decodeName(QByteArray::fromStdString(app::UserServersFolder())));
-  const QString hint = empty ? QStringLiteral(
-                                   "サーバーの一覧は %1 に置けます (1 グループ 1 ファイルの "
-                                   "*.txt、1 行に 1 サーバー)。")
-                                   .arg(folder)
-                             : QString();
-  ComboBox2->lineEdit()->setPlaceholderText(empty ? QStringLiteral("一覧の置き場所: %1").arg(folder)
-                                                  : QString());
+  const std::string utf8 = folder.toStdString();
+  ComboBox2->lineEdit()->setPlaceholderText(
+      empty ? ansi::FromUtf8(profile::CataloguePlaceholder(utf8)) : QString());
+  const QString hint = empty ? ansi::FromUtf8(profile::CatalogueHint(utf8)) : QString();
   ComboBox1->setToolTip(hint);
   ComboBox2->setToolTip(hint);
 }
@@ -137,11 +94,12 @@ void TProfileForm::ComboBox1Change(QObject* /*Sender*/) {
   // Clearing the list empties the typed text too, so an empty group leaves the field empty.
   ComboBox2->clear();
   const int group = ComboBox1->currentIndex();
-  if (group == ComboBox1->count() - 1) return;
-
-  // Servers are kept as the file's bytes; a byte that does not decode is shown as a stand-in
-  // that turns back into the same byte when the field is saved.
-  for (int i = 0; i < ServerList->Count(); ++i)
-    if (ServerList->Objects(i) == group) ComboBox2->addItem(ansi::FromAnsi(ServerList->Strings(i)));
+  if (group < 0 || group == ComboBox1->count() - 1) return;
+  const std::vector<profile::TServerGroup>& groups = ServerList->Groups();
+  if (static_cast<std::size_t>(group) >= groups.size()) return;
+  // A byte of a server line that does not decode is shown as a stand-in that turns back into the
+  // same byte when the field is saved.
+  for (const std::u16string& server : groups[static_cast<std::size_t>(group)].Servers)
+    ComboBox2->addItem(ansi::FromUtf16(server));
   ComboBox2->setCurrentIndex(0);
 }

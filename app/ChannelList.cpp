@@ -1,15 +1,23 @@
-// The channel list, the start-channel list that mirrors it, and the save button's state.
+// The channel-list panel: the channel list with its buttons, reordering by mouse and keys and the
+// marks on names; the start-channel list that mirrors it with the start message's mark; and the
+// save button's state with its hint. The core decides; these handlers move values and show.
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-
-#include <stdexcept>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QStyle>
 
 #include "Components/ansitext/AnsiText.h"
-#include "app/ChannelExtras.h"
+#include "Components/dialspin/DialSpinEdit.h"
+#include "Components/dialspin/PanelDialButton.h"
+#include "app/ErrorBox.h"
 #include "app/FProfile.h"
-#include "app/Lists.h"
+#include "profile/Form.h"
+#include "profile/Marks.h"
+#include "profile/Texts.h"
 
 namespace {
 
@@ -27,46 +35,27 @@ class NoRedraw {
 
 }  // namespace
 
-namespace app {
-
-int FindItem(const QListWidget& list, const QString& text) {
-  if (text.isEmpty()) return -1;
-  const std::string key = ansi::NameKey(text);
-  for (int i = 0; i < list.count(); ++i)
-    if (ansi::NameKey(list.item(i)->text()) == key) return i;
-  return -1;
-}
-
-}  // namespace app
-
-const QString& TProfileForm::NoStartChannel() {
-  static const QString text = QStringLiteral("設定なし");
-  return text;
+std::vector<std::u16string> TProfileForm::ChannelNames() const {
+  std::vector<std::u16string> names;
+  names.reserve(static_cast<std::size_t>(CheckListBox1->count()));
+  for (int i = 0; i < CheckListBox1->count(); ++i)
+    names.emplace_back(ansi::View(CheckListBox1->item(i)->text()));
+  return names;
 }
 
 void TProfileForm::Button1Click(QObject* Sender) {
-  const QString text = Edit3->text();
-  if (text.isEmpty()) return;
-
-  // Every channel name carries one of IRC's channel-type prefixes; nothing is trimmed.
-  const bool hasPrefix = QStringLiteral("!#&+").contains(text.front());
-  const QString name = hasPrefix ? text : QLatin1Char('#') + text;
-  // A name IRC cannot carry would be saved into a file the client can never use; the typed
-  // text stays for correcting.
-  if (const QString refusal = app::RefusalText(name); !refusal.isEmpty())
-    throw std::runtime_error(refusal.toStdString());
-
+  // A refused name throws; the typed text stays for correcting.
+  const std::optional<profile::TChannelAdd> add =
+      profile::AddChannel(ansi::View(Edit3->text()), ChannelNames());
+  if (!add) return;
   // A name already in the list (apart from letter case) is not added again, and the marks the
   // user has set stay as they are.
-  auto AddChannel = [this](const QString& channel) {
-    if (app::FindItem(*CheckListBox1, channel) >= 0) return;
-    auto* item = new QListWidgetItem(channel);
+  if (add->Existing < 0) {
+    auto* item = new QListWidgetItem(ansi::FromUtf16(add->Name));
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Checked);
     CheckListBox1->addItem(item);
-  };
-  AddChannel(name);
-
+  }
   Edit3->clear();
   RefreshStartList();
   Edit1Change(Sender);
@@ -87,25 +76,118 @@ void TProfileForm::Button2Click(QObject* Sender) {
 void TProfileForm::RefreshStartList() {
   NoRedraw noRedraw(ComboBox3);
   const QString remembered = ComboBox3->currentText();
+  const std::vector<std::u16string> entries = profile::StartEntries(ChannelNames());
   // One batch for the whole list: the combo box takes it in a single insertion.
-  QStringList entries;
-  entries.reserve(CheckListBox1->count() + 1);
-  entries << NoStartChannel();
-  for (int i = 0; i < CheckListBox1->count(); ++i) entries << CheckListBox1->item(i)->text();
+  QStringList items;
+  items.reserve(static_cast<qsizetype>(entries.size()));
+  for (const std::u16string& entry : entries) items << ansi::FromUtf16(entry);
   ComboBox3->clear();
-  ComboBox3->addItems(entries);
-
-  int found = -1;
-  if (!remembered.isEmpty()) {
-    const std::string key = ansi::NameKey(remembered);
-    for (int i = 0; i < entries.size() && found < 0; ++i)
-      if (ansi::NameKey(entries[i]) == key) found = i;
-  }
-  ComboBox3->setCurrentIndex(found >= 0 ? found : 0);
+  ComboBox3->addItems(items);
+  ComboBox3->setCurrentIndex(profile::KeptStartEntry(entries, ansi::View(remembered)));
 }
 
 void TProfileForm::Edit1Change(QObject* /*Sender*/) {
-  // Blanks count as a name.
-  Button3->setEnabled(!Edit1->text().isEmpty() && CheckListBox1->count() > 0);
-  HintSaveButton();
+  const profile::TSaveReadiness readiness = profile::SaveReadiness(
+      ansi::View(Edit1->text()), static_cast<std::size_t>(CheckListBox1->count()));
+  Button3->setEnabled(readiness.Ready);
+  Button3->setToolTip(ansi::FromUtf8(readiness.Hint));
+}
+
+irc::TEncoding TProfileForm::ChosenEncoding() const {
+  return RB6->isChecked() ? irc::TEncoding::Utf8 : irc::TEncoding::Iso2022Jp;
+}
+
+void TProfileForm::SetUpExtras() {
+  // Reordering by mouse: entries move within the list and nothing comes in from outside. Each
+  // entry moves whole, with its check mark and its mark.
+  CheckListBox1->setDragEnabled(true);
+  CheckListBox1->setDragDropMode(QAbstractItemView::InternalMove);
+  CheckListBox1->setDefaultDropAction(Qt::MoveAction);
+  CheckListBox1->setDropIndicatorShown(true);
+  CheckListBox1->setIconSize(QSize(11, 11));
+  QAbstractItemModel* model = CheckListBox1->model();
+  connect(model, &QAbstractItemModel::rowsMoved, this,
+          [this] { app::Guarded(this, [this] { RefreshStartList(); }); });
+  connect(model, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) { MarkChannels(first, last); });
+
+  // The keys HexChat's users know, and Alt with the arrows as elsewhere; the list's own
+  // Shift+arrow would only move the selection in a list of single selection.
+  auto listKey = [this](QKeyCombination keys, auto action) {
+    auto* shortcut = new QShortcut(QKeySequence(keys), CheckListBox1);
+    shortcut->setContext(Qt::WidgetShortcut);
+    connect(shortcut, &QShortcut::activated, this,
+            [this, action] { app::Guarded(this, [action] { action(); }); });
+  };
+  listKey(Qt::AltModifier | Qt::Key_Up, [this] { MoveSelectedChannel(-1); });
+  listKey(Qt::AltModifier | Qt::Key_Down, [this] { MoveSelectedChannel(1); });
+  listKey(Qt::ShiftModifier | Qt::Key_Up, [this] { MoveSelectedChannel(-1); });
+  listKey(Qt::ShiftModifier | Qt::Key_Down, [this] { MoveSelectedChannel(1); });
+  listKey(QKeyCombination(Qt::Key_Delete), [this] { Button2Click(Button2); });
+
+  // The buttons' captions carry no mnemonic letters, so the usual keys stand in for them.
+  auto windowKey = [this](QKeyCombination keys, QPushButton* button,
+                          void (TProfileForm::*handler)(QObject*)) {
+    auto* shortcut = new QShortcut(QKeySequence(keys), this);
+    connect(shortcut, &QShortcut::activated, this, [this, button, handler] {
+      if (button->isEnabled()) app::Guarded(this, [&] { (this->*handler)(button); });
+    });
+  };
+  windowKey(Qt::ControlModifier | Qt::Key_S, Button3, &TProfileForm::Button3Click);
+  windowKey(Qt::ControlModifier | Qt::Key_O, Button4, &TProfileForm::Button4Click);
+
+  Button4->setToolTip(ansi::FromUtf8(profile::LoadButtonHint));
+  if (auto* dial = DSE1->findChild<TDireDrawPanel*>())
+    dial->setToolTip(ansi::FromUtf8(profile::DialHint));
+  Edit1Change(this);
+
+  // The start message's mark sits inside the field, so nothing around it moves.
+  FMessageMark = Edit2->addAction(style()->standardIcon(QStyle::SP_MessageBoxWarning),
+                                  QLineEdit::TrailingPosition);
+  FMessageMark->setVisible(false);
+  connect(Edit2, &QLineEdit::textChanged, this, [this] { MarkStartMessage(); });
+  connect(ComboBox3, &QComboBox::currentIndexChanged, this, [this] { MarkStartMessage(); });
+  connect(RB6, &QRadioButton::toggled, this, [this] {
+    MarkChannels(0, CheckListBox1->count() - 1);
+    MarkStartMessage();
+  });
+}
+
+void TProfileForm::MoveSelectedChannel(int delta) {
+  const QList<QListWidgetItem*> selected = CheckListBox1->selectedItems();
+  if (selected.isEmpty()) return;
+  QListWidgetItem* item = selected.front();
+  const int row = CheckListBox1->row(item);
+  const int target = row + delta;
+  if (target < 0 || target >= CheckListBox1->count()) return;
+  // A move of the model's row keeps the item itself, so its check mark, its selection and the
+  // focus stay on it; the start list follows through rowsMoved.
+  CheckListBox1->model()->moveRow(QModelIndex(), row, QModelIndex(),
+                                  delta > 0 ? target + 1 : target);
+  CheckListBox1->scrollToItem(item);
+}
+
+void TProfileForm::MarkChannels(int first, int last) {
+  const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+  const irc::TEncoding encoding = ChosenEncoding();
+  for (int i = first; i <= last; ++i) {
+    QListWidgetItem* item = CheckListBox1->item(i);
+    const QString text =
+        ansi::FromUtf8(profile::ChannelMarkText(ansi::View(item->text()), encoding));
+    // Items unchanged are left alone, so a change of encoding redraws only what changes.
+    if (item->toolTip() == text) continue;
+    item->setToolTip(text);
+    item->setIcon(text.isEmpty() ? QIcon() : warning);
+  }
+}
+
+void TProfileForm::MarkStartMessage() {
+  if (!FMessageMark) return;
+  const QString channel = ComboBox3->currentIndex() > 0 ? ComboBox3->currentText() : QString();
+  const QString message = Edit2->text();
+  const QString text = ansi::FromUtf8(
+      profile::StartMessageMarkText(ansi::View(channel), ansi::View(message), ChosenEncoding()));
+  FMessageMark->setVisible(!text.isEmpty());
+  FMessageMark->setToolTip(text);
+  Edit2->setToolTip(text);
 }

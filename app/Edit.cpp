@@ -11,13 +11,18 @@
 #include <QMenu>
 #include <QMimeData>
 
+#include "Components/ansitext/AnsiText.h"
+#include "profile/Form.h"
+
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
 
-QString TEdit::FirstLine(const QString& text) {
-  for (qsizetype i = 0; i < text.size(); ++i)
-    if (text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n')) return text.left(i);
-  return text;
+namespace {
+
+QString FirstLine(const QString& text) {
+  return ansi::FromUtf16(profile::FirstLine(ansi::View(text)));
 }
+
+}  // namespace
 
 void TEdit::PasteFrom(QClipboard::Mode mode) {
   if (isReadOnly()) return;

@@ -6,7 +6,8 @@
 #include <exception>
 #include <new>
 
-#include "rtl/IoError.h"
+#include "profile/CommandLine.h"
+#include "profile/Texts.h"
 
 namespace app {
 
@@ -24,14 +25,9 @@ ErrorBoxHook& Hook() {
 
 }  // namespace
 
-QString TitleFromExecutableName(const QString& fileName) {
-  QString name = QFileInfo(fileName).fileName();
-  name.truncate(name.indexOf('.') < 0 ? name.size() : name.indexOf('.'));
-  return name.left(1) + name.mid(1).toLower();
-}
-
 QString ApplicationTitle() {
-  return TitleFromExecutableName(QCoreApplication::applicationFilePath());
+  return QString::fromStdString(
+      profile::TitleFromExecutableName(QCoreApplication::applicationFilePath().toStdString()));
 }
 
 void ShowErrorBox(QWidget* parent, const QString& text) {
@@ -45,15 +41,8 @@ ErrorBoxHook SetErrorBoxHook(ErrorBoxHook hook) {
 void Guarded(QWidget* parent, const std::function<void()>& handler) {
   try {
     handler();
-  } catch (const rtl::EOutOfMemory& e) {
-    ShowErrorBox(parent, QString::fromUtf8(e.what()));
-  } catch (const std::bad_alloc&) {
-    // Not "std::bad_alloc": where no file is known, the user still gets a sentence.
-    ShowErrorBox(parent, QStringLiteral("メモリが足りないため、操作を続けられませんでした。"));
-  } catch (const std::exception& e) {
-    ShowErrorBox(parent, QString::fromUtf8(e.what()));
   } catch (...) {
-    ShowErrorBox(parent, QStringLiteral("Unknown error"));
+    ShowErrorBox(parent, QString::fromStdString(profile::ErrorMessage(std::current_exception())));
   }
 }
 

@@ -16,8 +16,6 @@ namespace app {
 // The program's title as message boxes show it: the executable's file name up to its first dot,
 // every character after the first in lower case ("QuorvelSetup" gives "Quorvelsetup").
 QString ApplicationTitle();
-// The rule above, for a given file name.
-QString TitleFromExecutableName(const QString& fileName);
 
 // Shows the error box. Tests replace it to observe what a user would see.
 using ErrorBoxHook =

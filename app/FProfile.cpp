@@ -15,13 +15,17 @@
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <limits>
+#include <map>
+#include <stdexcept>
+#include <type_traits>
 
+#include "Components/ansitext/AnsiText.h"
 #include "Components/dialspin/DialSpinEdit.h"
 #include "app/Edit.h"
 #include "app/ErrorBox.h"
 #include "app/Startup.h"
-
-TProfileForm* ProfileForm = nullptr;
+#include "profile/FormLayout.h"
+#include "profile/Texts.h"
 
 // The icon lives in a resource of the window's static library, which the linker keeps only when
 // something names it.
@@ -41,20 +45,14 @@ class FixedRowHeight : public QStyledItemDelegate {
 };
 
 template <typename Widget>
-Widget* Make(QWidget* parent, const char* name, int left, int top, int width, int height) {
+Widget* Make(QWidget* parent, const profile::TControlLayout& control) {
   auto* widget = new Widget(parent);
-  widget->setObjectName(QString::fromLatin1(name));
-  widget->setGeometry(left, top, width, height);
+  widget->setGeometry(control.Left, control.Top, control.Width, control.Height);
   return widget;
 }
 
-// Labels take the size of their text, as auto-sized labels do.
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, int left, int top) {
-  auto* label = new QLabel(caption, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->move(left, top);
-  label->adjustSize();
-  return label;
+QString Caption(const profile::TControlLayout& control) {
+  return ansi::FromUtf8(control.Caption);
 }
 
 // A group box with its caption on the frame line, the line broken behind the caption. Qt's styles
@@ -84,51 +82,73 @@ class TGroupBox : public QGroupBox {
   }
 };
 
-QGroupBox* MakeGroupBox(QWidget* parent, const char* name, const QString& caption, int left,
-                        int top, int width, int height) {
-  auto* box = Make<TGroupBox>(parent, name, left, top, width, height);
-  box->setTitle(caption);
-  return box;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int left,
-                        int top, int width, int height) {
-  auto* button = Make<QPushButton>(parent, name, left, top, width, height);
-  button->setText(caption);
-  // Enter and Esc do nothing special anywhere in the window.
-  button->setAutoDefault(false);
-  button->setDefault(false);
-  return button;
-}
-
-QComboBox* MakeComboBox(QWidget* parent, const char* name, bool editable, int left, int top,
-                        int width, int height) {
-  auto* box = Make<QComboBox>(parent, name, left, top, width, height);
-  box->setEditable(editable);
-  // Typing into the server field never adds to its list.
-  box->setInsertPolicy(QComboBox::NoInsert);
-  return box;
+QWidget* CreateControl(const profile::TControlLayout& control, QWidget* parent) {
+  using Kind = profile::TControlKind;
+  switch (control.Kind) {
+    case Kind::Label: {
+      // Labels take the size of their text, as auto-sized labels do.
+      auto* label = new QLabel(Caption(control), parent);
+      label->move(control.Left, control.Top);
+      label->adjustSize();
+      return label;
+    }
+    case Kind::Edit:
+      return Make<TEdit>(parent, control);
+    case Kind::DropDownList:
+    case Kind::DropDown: {
+      auto* box = Make<QComboBox>(parent, control);
+      box->setEditable(control.Kind == Kind::DropDown);
+      // Typing into the server field never adds to its list.
+      box->setInsertPolicy(QComboBox::NoInsert);
+      return box;
+    }
+    case Kind::SpinEdit:
+      return Make<TDialSpinEdit>(parent, control);
+    case Kind::RadioButton: {
+      auto* button = Make<QRadioButton>(parent, control);
+      button->setText(Caption(control));
+      button->setChecked(control.Checked);
+      return button;
+    }
+    case Kind::GroupBox: {
+      auto* box = Make<TGroupBox>(parent, control);
+      box->setTitle(Caption(control));
+      return box;
+    }
+    case Kind::CheckListBox:
+      return Make<QListWidget>(parent, control);
+    case Kind::Button: {
+      auto* button = Make<QPushButton>(parent, control);
+      button->setText(Caption(control));
+      // Enter and Esc do nothing special anywhere in the window.
+      button->setAutoDefault(false);
+      button->setDefault(false);
+      return button;
+    }
+  }
+  throw std::logic_error("a control of no known kind");
 }
 
 }  // namespace
 
 TProfileForm::TProfileForm(QWidget* parent) : QWidget(parent) {
-  setWindowTitle(QStringLiteral("Quorvel サーバーセットアップ作成ツール"));
+  const profile::TWindowLayout& layout = profile::WindowLayout();
+  setWindowTitle(ansi::FromUtf8(layout.Caption));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   // Where Tahoma is missing, DejaVu Sans stands in with the same height, so the controls keep
   // theirs. Japanese text comes from a Gothic face with proportional kana, so the labels keep the
   // widths the layout was drawn for; without it the system's own fallback draws them.
-  QFont font(QStringLiteral("Tahoma"));
-  font.setFamilies(
-      {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("IPAPGothic")});
-  font.setPixelSize(11);
+  QFont font(ansi::FromUtf8(layout.FontFace));
+  font.setFamilies({ansi::FromUtf8(layout.FontFace), QStringLiteral("DejaVu Sans"),
+                    QStringLiteral("IPAPGothic")});
+  font.setPixelSize(layout.FontPixelHeight);
   setFont(font);
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
   InitResources();
   setWindowIcon(QIcon(QStringLiteral(":/QuorvelSetup.png")));
-  setFixedSize(431, 414);
+  setFixedSize(layout.ClientWidth, layout.ClientHeight);
   PlaceOnScreen();
 
   CreateControls();
@@ -140,108 +160,81 @@ TProfileForm::TProfileForm(QWidget* parent) : QWidget(parent) {
   app::Guarded(this, [this] { FormCreate(this); });
 }
 
-void TProfileForm::PlaceOnScreen() {
-  // The designed place is in pixels at 96 dots per inch, which a large scale factor pushes off
-  // the screen's bottom right; the window then moves just enough to be whole on the screen.
-  const QPoint designed(333, 292);
-  QScreen* screen = QGuiApplication::screenAt(designed);
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  if (!screen) {
-    move(designed);
-    return;
-  }
-  // Before the window is shown its frame is unknown; a title bar and border of a usual size
-  // stand in for it, and the real one is checked once the window is on the screen.
-  QSize outer = frameGeometry().size();
-  if (outer == size())
-    outer += QSize(8, 8 + style()->pixelMetric(QStyle::PM_TitleBarHeight) * 3 / 2);
-  move(app::FitOnScreen(screen->availableGeometry(), outer, designed));
-}
-
-void TProfileForm::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (!event->spontaneous())
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          if (QScreen* now = screen(); now && !now->availableGeometry().contains(frameGeometry()))
-            PlaceOnScreen();
-        },
-        Qt::QueuedConnection);
-}
-
 TProfileForm::~TProfileForm() {
   app::Guarded(this, [this] { FormDestroy(this); });
 }
 
 void TProfileForm::CreateControls() {
-  // In the order of the window's fields; positions and sizes in pixels at 96 dots per inch.
-  Label1 = MakeLabel(this, "Label1", QStringLiteral("サーバーの系列"), 16, 52);
-  ComboBox1 = MakeComboBox(this, "ComboBox1", false, 104, 48, 209, 21);
-  Edit1 = Make<TEdit>(this, "Edit1", 104, 4, 249, 21);
-  Label2 = MakeLabel(this, "Label2", QStringLiteral("チャンネル"), 360, 8);
-  Label3 = MakeLabel(this, "Label3", QStringLiteral("つなぐ場所"), 16, 8);
-  Label4 = MakeLabel(this, "Label4", QStringLiteral("インストール時に常に、一番上に表示されます。"),
-                     104, 28);
-  Label5 = MakeLabel(this, "Label5", QStringLiteral("接続先"), 16, 76);
-  Label5->setVisible(false);
-  Label6 = MakeLabel(this, "Label6", QStringLiteral("ポート"), 16, 104);
+  // Every control from the layout table, parents first; the table's captions, positions and
+  // sizes are in pixels at 96 dots per inch.
+  std::map<std::string_view, QWidget*> made;
+  for (const profile::TControlLayout& control : profile::FormLayout()) {
+    QWidget* parent = control.Parent.empty() ? this : made.at(control.Parent);
+    QWidget* widget = CreateControl(control, parent);
+    widget->setObjectName(
+        QString::fromUtf8(control.Name.data(), static_cast<qsizetype>(control.Name.size())));
+    if (!control.Visible) widget->setVisible(false);
+    if (!control.Enabled) widget->setEnabled(false);
+    made[control.Name] = widget;
+  }
+  auto bind = [&made](auto*& field, std::string_view name) {
+    field = static_cast<std::remove_reference_t<decltype(field)>>(made.at(name));
+  };
+  bind(Label1, "Label1");
+  bind(ComboBox1, "ComboBox1");
+  bind(Edit1, "Edit1");
+  bind(Label2, "Label2");
+  bind(Label3, "Label3");
+  bind(Label4, "Label4");
+  bind(Label5, "Label5");
+  bind(Label6, "Label6");
+  bind(DSE1, "DSE1");
+  bind(Label7, "Label7");
+  bind(RB6, "RB6");
+  bind(RB7, "RB7");
+  bind(GroupBox1, "GroupBox1");
+  bind(CheckListBox1, "CheckListBox1");
+  bind(GroupBox2, "GroupBox2");
+  bind(Edit3, "Edit3");
+  bind(Button1, "Button1");
+  bind(GroupBox3, "GroupBox3");
+  bind(Button2, "Button2");
+  bind(Label8, "Label8");
+  bind(Button3, "Button3");
+  bind(Button4, "Button4");
+  bind(ComboBox2, "ComboBox2");
+  bind(GroupBox4, "GroupBox4");
+  bind(ComboBox3, "ComboBox3");
+  bind(Label9, "Label9");
+  bind(Label10, "Label10");
+  bind(Edit2, "Edit2");
 
   // Limits before the value, so the value is kept within them.
-  DSE1 = Make<TDialSpinEdit>(this, "DSE1", 104, 100, 77, 22);
-  DSE1->SetDialIncrement(1);
-  DSE1->SetIncrement(1);
-  DSE1->SetMaxValue(65535);
-  DSE1->SetMinValue(1);
-  DSE1->SetValue(6667);
-  DSE1->SetZeroSign("0");
+  const profile::TPortField& port = profile::PortField();
+  DSE1->SetDialIncrement(port.DialIncrement);
+  DSE1->SetIncrement(port.Increment);
+  DSE1->SetMaxValue(port.MaxValue);
+  DSE1->SetMinValue(port.MinValue);
+  DSE1->SetValue(port.Value);
+  DSE1->SetZeroSign(std::string(port.ZeroSign));
 
-  Label7 = MakeLabel(this, "Label7", QStringLiteral("文字コード"), 12, 132);
-  RB6 = Make<QRadioButton>(this, "RB6", 104, 128, 113, 17);
-  RB6->setText(QStringLiteral("UTF-8"));
-  RB7 = Make<QRadioButton>(this, "RB7", 240, 128, 113, 17);
-  RB7->setText(QStringLiteral("ISO-2022-JP"));
-  RB7->setChecked(true);
-
-  GroupBox1 = MakeGroupBox(this, "GroupBox1", QStringLiteral("入るチャンネル"), 4, 156, 425, 157);
-  CheckListBox1 = Make<QListWidget>(GroupBox1, "CheckListBox1", 8, 20, 145, 129);
   CheckListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
   CheckListBox1->setSortingEnabled(false);
   CheckListBox1->setItemDelegate(new FixedRowHeight(CheckListBox1));
-  GroupBox2 =
-      MakeGroupBox(GroupBox1, "GroupBox2", QStringLiteral("チャンネルを追加"), 160, 12, 253, 57);
-  Edit3 = Make<TEdit>(GroupBox2, "Edit3", 12, 20, 145, 21);
-  Button1 = MakeButton(GroupBox2, "Button1", QStringLiteral("を追加"), 168, 20, 75, 25);
-  GroupBox3 =
-      MakeGroupBox(GroupBox1, "GroupBox3", QStringLiteral("チャンネルの削除"), 160, 72, 253, 53);
-  Button2 = MakeButton(GroupBox3, "Button2", QStringLiteral("選択しているチャンネルを削除"), 16, 20,
-                       225, 25);
-  Label8 = MakeLabel(GroupBox1, "Label8",
-                     QStringLiteral("チェックを付けたチャンネルに自動接続します。"), 162, 136);
 
-  Button3 = MakeButton(this, "Button3", QStringLiteral("保存"), 340, 388, 91, 25);
-  Button3->setEnabled(false);
-  Button4 = MakeButton(this, "Button4", QStringLiteral("読み込み"), 4, 388, 75, 25);
-  ComboBox2 = MakeComboBox(this, "ComboBox2", true, 104, 72, 209, 21);
   ComboBox2->setLineEdit(new TEdit);
   // Completion and Enter may pick a catalogue entry only where the letter case agrees too: the
   // server text stays exactly as typed or loaded.
   ComboBox2->completer()->setCaseSensitivity(Qt::CaseSensitive);
 
-  const QString filter = QStringLiteral("Quorvel チャンネル設定ファイル(*.qchannel)|*.qchannel");
+  const QString filter = ansi::FromUtf8(profile::FileFilter());
+  const QString extension = ansi::FromUtf8(profile::FileExtension);
   OpenDialog1 = std::make_unique<TOpenDialog>();
-  OpenDialog1->DefaultExt = QStringLiteral("qchannel");
+  OpenDialog1->DefaultExt = extension;
   OpenDialog1->Filter = filter;
   SaveDialog1 = std::make_unique<TSaveDialog>();
-  SaveDialog1->DefaultExt = QStringLiteral("qchannel");
+  SaveDialog1->DefaultExt = extension;
   SaveDialog1->Filter = filter;
-
-  GroupBox4 =
-      MakeGroupBox(this, "GroupBox4", QStringLiteral("スタートチャンネル"), 4, 316, 405, 69);
-  ComboBox3 = MakeComboBox(GroupBox4, "ComboBox3", false, 64, 16, 181, 21);
-  Label9 = MakeLabel(GroupBox4, "Label9", QStringLiteral("チャンネル"), 12, 20);
-  Label10 = MakeLabel(GroupBox4, "Label10", QStringLiteral("メッセージ"), 12, 40);
-  Edit2 = Make<TEdit>(GroupBox4, "Edit2", 64, 40, 337, 21);
 
   // Text loaded from a file is never cut short, however long: a save would lose the rest.
   for (QLineEdit* edit : {Edit1, Edit2, ComboBox2->lineEdit()})
@@ -249,10 +242,13 @@ void TProfileForm::CreateControls() {
 }
 
 void TProfileForm::SetTabOrder() {
-  // The server field comes after the buttons at the bottom, not after the group list.
-  QWidget* const order[] = {ComboBox1, Edit1,   DSE1,    RB6,     RB7,       CheckListBox1, Edit3,
-                            Button1,   Button2, Button3, Button4, ComboBox2, ComboBox3,     Edit2};
-  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  QWidget* previous = nullptr;
+  for (const std::string_view name : profile::TabOrder()) {
+    auto* widget =
+        findChild<QWidget*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    if (previous) setTabOrder(previous, widget);
+    previous = widget;
+  }
 
   // Only the checked radio button is a tab stop; a click still moves the focus to either.
   auto tabStopFollowsCheck = [](QRadioButton* button) {

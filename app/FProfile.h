@@ -4,9 +4,13 @@
 #include <QWidget>
 #include <memory>
 
+#include <string>
+#include <vector>
+
 #include "app/Dialogs.h"
+#include "profile/Catalogue.h"
 #include "profile/ChannelProfile.h"
-#include "rtl/StringList.h"
+#include "profile/Form.h"
 
 namespace irc {
 enum class TEncoding;
@@ -89,24 +93,23 @@ class TProfileForm : public QWidget {
 
  private:
   void AcceptFileDrops();
+  // Start-up placement: the designed place, moved just enough to lie whole on the screen.
   void PlaceOnScreen();
   bool FileDragEvent(QEvent* event);
   void CreateControls();
   void BindEvents();
   void SetTabOrder();
 
-  // Each server line of the catalogue (code page 932 bytes) with the index of its group in
-  // ComboBox1.
-  std::unique_ptr<rtl::TStringListOf<int>> ServerList;
+  // The server catalogue: each group of ComboBox1 with its servers.
+  std::unique_ptr<profile::TServerCatalogue> ServerList;
 
   void RefreshStartList();
+  // What the fields show, for the core.
+  profile::TFormText FormText() const;
+  std::vector<std::u16string> ChannelNames() const;
   // The window's contents as the file will hold them; throws, naming every field whose text the
   // file cannot hold.
   profile::TChannelProfile ProfileFromWindow() const;
-  // The captions that messages use for the fields.
-  profile::TFieldNames FieldNames() const;
-  // The first entry of the start-channel list: no start channel.
-  static const QString& NoStartChannel();
   void LoadServerCatalogue();
   std::string ServersFolder() const;
   void PointToUserCatalogue(bool empty);
@@ -118,11 +121,7 @@ class TProfileForm : public QWidget {
   irc::TEncoding ChosenEncoding() const;
   void MarkChannels(int first, int last);
   void MarkStartMessage();
-  void HintSaveButton();
   QAction* FMessageMark = nullptr;
 
   friend struct ProfileFormAccess;
 };
-
-// The one window of the program, set by the program entry.
-extern TProfileForm* ProfileForm;

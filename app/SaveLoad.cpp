@@ -1,24 +1,18 @@
 // Saving the window's contents into a channel settings file and loading them back. The
-// handlers move text between the controls and a channel profile; the profile holds the file's
-// rules.
+// handlers move text between the controls and the core's form text; the core holds the rules.
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <vector>
 
 #include "Components/ansitext/AnsiText.h"
 #include "Components/dialspin/DialSpinEdit.h"
 #include "app/FProfile.h"
-#include "ini/BigIni.h"
-#include "ini/LoadLimit.h"
-#include "profile/ChannelProfile.h"
-#include "rtl/Cp932.h"
+#include "profile/Form.h"
+#include "profile/Texts.h"
 
 namespace {
 
@@ -26,52 +20,35 @@ std::string NativePath(const QString& fileName) {
   return QFile::encodeName(fileName).toStdString();
 }
 
-std::u16string_view Utf16(const QString& text) {
-  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+std::u16string Text(const QString& text) {
+  return std::u16string(ansi::View(text));
 }
 
 }  // namespace
 
-profile::TChannelProfile TProfileForm::ProfileFromWindow() const {
-  using profile::TField;
-  profile::TTextEncoder encoder;
-  profile::TChannelProfile profile;
-  profile.Name = encoder.Encode(Utf16(Edit1->text()), TField::Name);
-  const QString server = ComboBox2->currentText();
-  profile.Server = encoder.Encode(Utf16(server), TField::Server);
-  // Text that is no number is no port either; a port outside the range is refused below.
-  profile.Port = DSE1->TextValue().value_or(0);
-  profile.UseUTF8 = RB6->isChecked();
+profile::TFormText TProfileForm::FormText() const {
+  profile::TFormText form;
+  form.Name = Text(Edit1->text());
+  form.Server = Text(ComboBox2->currentText());
+  form.Port = Text(DSE1->text());
+  form.UseUTF8 = RB6->isChecked();
   const int count = CheckListBox1->count();
-  profile.Channels.reserve(static_cast<std::size_t>(count));
+  form.Channels.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     const QListWidgetItem* item = CheckListBox1->item(i);
-    const QString name = item->text();
-    profile.Channels.push_back({encoder.Encode(Utf16(name), TField::Channel, Utf16(name)),
-                                item->checkState() == Qt::Checked});
+    form.Channels.push_back({Text(item->text()), item->checkState() == Qt::Checked});
   }
-  if (ComboBox3->currentIndex() != 0)
-    profile.StartChannel = encoder.Encode(Utf16(ComboBox3->currentText()), TField::StartChannel);
-  const QString message = Edit2->text();
-  profile.Message = encoder.Encode(Utf16(message), TField::Message);
-
-  // Everything wrong is reported at once, named by the captions the user sees.
-  std::vector<profile::TProblem> problems = encoder.Problems();
-  for (profile::TProblem& problem : profile.Problems()) problems.push_back(std::move(problem));
-  if (problems.empty()) return profile;
-  for (const profile::TProblem& problem : problems)
-    if (problem.Field == TField::Port) DSE1->setFocus();
-  throw profile::EProfileError(profile::Describe(problems, FieldNames()));
+  form.StartEntry = ComboBox3->currentIndex();
+  form.Message = Text(Edit2->text());
+  return form;
 }
 
-profile::TFieldNames TProfileForm::FieldNames() const {
-  profile::TFieldNames names = profile::DefaultFieldNames();
-  names[static_cast<std::size_t>(profile::TField::Name)] = Label3->text().toStdString();
-  names[static_cast<std::size_t>(profile::TField::Port)] = Label6->text().toStdString();
-  names[static_cast<std::size_t>(profile::TField::Channel)] = GroupBox1->title().toStdString();
-  names[static_cast<std::size_t>(profile::TField::StartChannel)] = GroupBox4->title().toStdString();
-  names[static_cast<std::size_t>(profile::TField::Message)] = Label10->text().toStdString();
-  return names;
+profile::TChannelProfile TProfileForm::ProfileFromWindow() const {
+  profile::TEncodedForm encoded = profile::EncodeForm(FormText());
+  if (encoded.Problems.empty()) return std::move(encoded.Profile);
+  for (const profile::TProblem& problem : encoded.Problems)
+    if (problem.Field == profile::TField::Port) DSE1->setFocus();
+  throw profile::EProfileError(profile::Describe(encoded.Problems));
 }
 
 void TProfileForm::Button3Click(QObject* /*Sender*/) {
@@ -81,22 +58,11 @@ void TProfileForm::Button3Click(QObject* /*Sender*/) {
   if (!SaveDialog1->Execute(this)) return;
 
   const std::string path = NativePath(SaveDialog1->FileName());
-  const QString name = QFileInfo(SaveDialog1->FileName()).fileName();
-  // The save dialog does not ask before replacing a file; a file whose content a save would not
-  // keep is another matter.
-  if (profile::SaveWouldLoseContent(path) &&
-      !app::AskYesNo(this, QStringLiteral("「%1」はチャンネル設定ファイルではありません。\n"
-                                          "保存すると、このファイルのほかの内容は失われます。\n"
-                                          "それでも保存しますか？")
-                               .arg(name)))
+  if (const std::optional<std::string> question = profile::SaveQuestion(path);
+      question && !app::AskYesNo(this, ansi::FromUtf8(*question)))
     return;
-
-  ini::TBigIniFile file(path);
-  profile.Write(file);
-  // Only a file that is really on disk is confirmed.
-  file.Commit();
-
-  app::ShowMessage(this, name + QStringLiteral("に保存しました。"));
+  profile::SaveProfile(profile, path);
+  app::ShowMessage(this, ansi::FromUtf8(profile::SavedMessage(profile::DisplayName(path))));
 }
 
 void TProfileForm::Button4Click(QObject* Sender) {
@@ -106,39 +72,30 @@ void TProfileForm::Button4Click(QObject* Sender) {
 
 void TProfileForm::LoadChannelFile(const QString& FileName, QObject* Sender) {
   // The whole file is read, and refused if need be, before any control changes.
-  profile::TChannelProfile profile;
-  {
-    ini::CheckLoadSize(NativePath(FileName));
-    ini::TBigIniFile file(NativePath(FileName));
-    profile.Read(file);
-  }
+  const profile::TFormText form =
+      profile::FormFromProfile(profile::LoadProfile(NativePath(FileName)));
 
-  Edit1->setText(ansi::FromAnsi(profile.Name));
+  Edit1->setText(ansi::FromUtf16(form.Name));
 
-  const int found = ServerList ? ServerList->IndexOf(profile.Server) : -1;
-  ComboBox1->setCurrentIndex(found >= 0 ? ServerList->Objects(found) : ComboBox1->count() - 1);
+  const int group = ServerList ? ServerList->GroupOf(form.Server) : -1;
+  ComboBox1->setCurrentIndex(group >= 0 ? group : ComboBox1->count() - 1);
   ComboBox1Change(this);
-  ComboBox2->setEditText(ansi::FromAnsi(profile.Server));
+  ComboBox2->setEditText(ansi::FromUtf16(form.Server));
 
-  DSE1->SetValue(profile.Port);
-  (profile.UseUTF8 ? RB6 : RB7)->setChecked(true);
+  DSE1->SetValue(profile::PortSpin().Value(form.Port));
+  (form.UseUTF8 ? RB6 : RB7)->setChecked(true);
 
   CheckListBox1->clear();
-  for (const profile::TChannelEntry& channel : profile.Channels) {
+  for (const profile::TFormChannel& channel : form.Channels) {
     // Built complete before it joins the list, so the list announces one finished row.
-    auto* item = new QListWidgetItem(ansi::FromAnsi(channel.Name));
+    auto* item = new QListWidgetItem(ansi::FromUtf16(channel.Name));
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(channel.AutoConnect ? Qt::Checked : Qt::Unchecked);
     CheckListBox1->addItem(item);
   }
   RefreshStartList();
+  ComboBox3->setCurrentIndex(form.StartEntry);
 
-  // Entry 0 comes first even should the file name it as a channel; entries 1 and on are the
-  // channels in order.
-  const bool none = !profile.StartChannel.empty() &&
-                    rtl::NameKey(profile.StartChannel) == ansi::NameKey(NoStartChannel());
-  ComboBox3->setCurrentIndex(none ? 0 : profile.StartIndex() + 1);
-
-  Edit2->setText(ansi::FromAnsi(profile.Message));
+  Edit2->setText(ansi::FromUtf16(form.Message));
   Edit1Change(Sender);
 }

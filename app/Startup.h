@@ -2,8 +2,6 @@
 // Japanese texts, and the window opened with the file it was given.
 #pragma once
 
-#include <QPoint>
-#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -25,7 +23,7 @@ struct CommandLine {
 };
 
 // Arguments as QCoreApplication::arguments() gives them, the program's name first. Needs only a
-// QCoreApplication (for its name, version and translations), never a display.
+// QCoreApplication (for its version), never a display.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
 // Qt's own texts (file dialogs, message box buttons, the command line's messages) in Japanese,
@@ -42,11 +40,6 @@ class TQtTranslations {
  private:
   std::vector<std::unique_ptr<QTranslator>> FTranslators;
 };
-
-// Where a window of the given outer size goes: at its designed place when it fits there on the
-// available part of the screen, else moved just far enough to fit; a window larger than the
-// screen keeps its top left corner, and so its title bar, on the screen.
-QPoint FitOnScreen(const QRect& available, const QSize& outer, const QPoint& designed);
 
 // Creates the main window, shows it and, when a file was named, loads it as 「読み込み」 does;
 // a failure goes to the error box over the open window.

@@ -27,7 +27,5 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   const app::TQtTranslations translations;
   std::unique_ptr<TProfileForm> form = app::OpenMainWindow(commandLine.File);
-  const int result = QApplication::exec();
-  ProfileForm = nullptr;
-  return result;
+  return QApplication::exec();
 }

@@ -9,8 +9,7 @@ QString FromAnsi(std::string_view bytes) {
 }
 
 std::string NameKey(const QString& text) {
-  return rtl::NameKey(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                          static_cast<std::size_t>(text.size())));
+  return rtl::NameKey(View(text));
 }
 
 }  // namespace ansi

@@ -27,24 +27,8 @@ constexpr const char* kSourceFile = "Components/dialspin/DialSpinEdit.cpp";
 // How far inside its clipping area a QLineEdit lays out its text, on either side.
 constexpr int kQtTextInset = 2;
 
-// Steps and dial turns wrap around at the ends of the 64-bit range before the limits apply.
-std::int64_t WrapAdd(std::int64_t a, std::int64_t b) {
-  return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
-}
-std::int64_t WrapSub(std::int64_t a, std::int64_t b) {
-  return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b));
-}
-std::int64_t WrapMul(std::int64_t a, std::int64_t b) {
-  return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
-}
-
-// The byte that a typed character gives in the code page; characters beyond ASCII only need
-// to be told apart from it, since the filter refuses every byte from 128 up.
 char ByteOf(QChar character) {
-  if (character.unicode() < 0x80) return static_cast<char>(character.unicode());
-  const char16_t unit = character.unicode();
-  const std::optional<std::string> bytes = rtl::EncodeCp932(std::u16string_view(&unit, 1));
-  return bytes && !bytes->empty() ? (*bytes)[0] : static_cast<char>(0x80);
+  return dialspin::TSpinValue::ByteOf(character.unicode());
 }
 
 // The character that a key press types, or nothing for keys that type none (Delete, the
@@ -146,9 +130,9 @@ TDialSpinEdit::TDialSpinEdit(QWidget* parent) : QLineEdit(parent) {
                               int y) { UpDownMouseUp(sender, button, shift, x, y); };
 
   setText(QStringLiteral("0"));
-  FIncrement = 1;
-  FDialIncrement = 1;
-  FEditorEnabled = true;
+  FModel.Increment = 1;
+  FModel.DialIncrement = 1;
+  FModel.EditorEnabled = true;
   SetValue(0);
   SetShowSign(false);
   SetZeroSign("0");
@@ -182,36 +166,18 @@ TDialSpinEdit::~TDialSpinEdit() {
 
 // ---- value and text
 
-std::int64_t TDialSpinEdit::ClampValue(std::int64_t value) const {
-  if (FMaxValue == FMinValue) return value;
-  if (value > FMaxValue) return FMaxValue;
-  if (value < FMinValue) return FMinValue;
-  return value;
-}
-
 std::optional<std::int64_t> TDialSpinEdit::TextValue() const {
   const QString shown = text();
-  if (FShowSign && shown == ansi::FromAnsi(FZeroSign)) return 0;
-  // Characters beyond ASCII become bytes that no number contains, so such text does not convert.
-  const QByteArray bytes = shown.toLatin1();
-  return rtl::TryStrToInt64(
-      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  return FModel.TextValue(ansi::View(shown));
 }
 
 std::int64_t TDialSpinEdit::Value() const {
-  const std::optional<std::int64_t> value = TextValue();
-  return value ? *value : ClampValue(0);
+  const QString shown = text();
+  return FModel.Value(ansi::View(shown));
 }
 
 void TDialSpinEdit::SetValue(std::int64_t value) {
-  const std::int64_t clamped = ClampValue(value);
-  const QString digits = QString::fromStdString(rtl::IntToStr(clamped));
-  if (!FShowSign || clamped < 0)
-    SetText(digits);
-  else if (clamped == 0)
-    SetText(ansi::FromAnsi(FZeroSign));
-  else
-    SetText(QLatin1Char('+') + digits);
+  SetText(ansi::FromUtf16(FModel.Format(value)));
 }
 
 void TDialSpinEdit::SetText(const QString& value) {
@@ -220,12 +186,12 @@ void TDialSpinEdit::SetText(const QString& value) {
 }
 
 void TDialSpinEdit::SetShowSign(bool value) {
-  FShowSign = value;
+  FModel.ShowSign = value;
   SetValue(Value());
 }
 
 void TDialSpinEdit::SetZeroSign(const std::string& value) {
-  FZeroSign = value;
+  FModel.ZeroSign = value;
   SetValue(Value());
 }
 
@@ -242,21 +208,15 @@ void TDialSpinEdit::UpDownClick(QObject* /*Sender*/, TUDBtnType Button) {
   }
   if (OnUpDownChanging) OnUpDownChanging(this, CurrentShiftState(), Button);
   // Read after the event, whose handler may have changed the value or the increment.
-  const std::int64_t value = Value();
-  SetValue(ClampValue(Button == btNext ? WrapAdd(value, FIncrement) : WrapSub(value, FIncrement)));
+  SetValue(FModel.Step(Value(), Button == btNext));
+}
+
+std::size_t TDialSpinEdit::InsertAt() const {
+  return static_cast<std::size_t>(hasSelectedText() ? selectionStart() : cursorPosition());
 }
 
 bool TDialSpinEdit::AcceptsChar(char Key) const {
-  const auto code = static_cast<unsigned char>(Key);
-  bool accepted = Key == '+' || Key == '-' || (Key >= '0' && Key <= '9') ||
-                  Key == rtl::FormatSettings().DecimalSeparator || (code < 32 && Key != '\r');
-  if (!FEditorEnabled && accepted && (code >= 32 || Key == '\b')) accepted = false;
-  if (Key == '.') accepted = false;
-  if (accepted && (Key == '+' || Key == '-')) {
-    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
-    if (start > 0) accepted = false;
-  }
-  return accepted;
+  return FModel.AcceptsChar(Key, InsertAt(), rtl::FormatSettings().DecimalSeparator);
 }
 
 // ---- geometry
@@ -484,18 +444,10 @@ void TDialSpinEdit::CutRequest() {
 bool TDialSpinEdit::PasteAllowed(const QString& pasted) {
   // Each character as if typed where it will stand; control characters, which typing treats as
   // commands, never enter the text.
-  const qsizetype start = hasSelectedText() ? selectionStart() : cursorPosition();
-  for (qsizetype i = 0; i < pasted.size(); ++i) {
-    const char byte = ByteOf(pasted[i]);
-    const bool sign = byte == '+' || byte == '-';
-    const bool accepted = static_cast<unsigned char>(byte) >= 32 &&
-                          (sign ? start + i == 0 && AcceptsChar(byte) : AcceptsChar(byte));
-    if (!accepted) {
-      MessageBeep();
-      return false;
-    }
-  }
-  return true;
+  if (FModel.PasteAllowed(ansi::View(pasted), InsertAt(), rtl::FormatSettings().DecimalSeparator))
+    return true;
+  MessageBeep();
+  return false;
 }
 
 void TDialSpinEdit::PasteRequest() {
@@ -566,8 +518,7 @@ void TDialSpinEdit::DialMouseDown(QObject*, TMouseButton Button, TShiftState, in
 
 void TDialSpinEdit::DialMouseMove(QObject*, TShiftState Shift, int, int Y) {
   if (!Shift.Contains(ssLeft) || !FDialButton->IsPressed()) return;
-  const std::int64_t moved = static_cast<std::int64_t>(Y) - FDialLastY;
-  SetValue(WrapSub(Value(), WrapMul(moved, FDialIncrement)));
+  SetValue(FModel.Dial(Value(), static_cast<std::int64_t>(Y) - FDialLastY));
   FDialLastY = Y;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Components/dialspin/ControlTypes.h"
+#include "Components/dialspin/SpinValue.h"
 #include "Components/dialspin/UpDown.h"
 #include "rtl/AssertionError.h"
 
@@ -46,22 +47,22 @@ class TDialSpinEdit : public QLineEdit {
   void SetValue(std::int64_t value);
 
   // The limits only store; the text follows at the next write, step or loss of focus.
-  std::int64_t MinValue() const { return FMinValue; }
-  void SetMinValue(std::int64_t value) { FMinValue = value; }
-  std::int64_t MaxValue() const { return FMaxValue; }
-  void SetMaxValue(std::int64_t value) { FMaxValue = value; }
-  std::int64_t Increment() const { return FIncrement; }
-  void SetIncrement(std::int64_t value) { FIncrement = value; }
-  std::int64_t DialIncrement() const { return FDialIncrement; }
-  void SetDialIncrement(std::int64_t value) { FDialIncrement = value; }
-  bool EditorEnabled() const { return FEditorEnabled; }
-  void SetEditorEnabled(bool value) { FEditorEnabled = value; }
+  std::int64_t MinValue() const { return FModel.MinValue; }
+  void SetMinValue(std::int64_t value) { FModel.MinValue = value; }
+  std::int64_t MaxValue() const { return FModel.MaxValue; }
+  void SetMaxValue(std::int64_t value) { FModel.MaxValue = value; }
+  std::int64_t Increment() const { return FModel.Increment; }
+  void SetIncrement(std::int64_t value) { FModel.Increment = value; }
+  std::int64_t DialIncrement() const { return FModel.DialIncrement; }
+  void SetDialIncrement(std::int64_t value) { FModel.DialIncrement = value; }
+  bool EditorEnabled() const { return FModel.EditorEnabled; }
+  void SetEditorEnabled(bool value) { FModel.EditorEnabled = value; }
 
   // Both reformat the value shown.
-  bool ShowSign() const { return FShowSign; }
+  bool ShowSign() const { return FModel.ShowSign; }
   void SetShowSign(bool value);
   // A code page 932 byte string.
-  const std::string& ZeroSign() const { return FZeroSign; }
+  const std::string& ZeroSign() const { return FModel.ZeroSign; }
   void SetZeroSign(const std::string& value);
 
   TAlignment Alignment() const { return FAlignment; }
@@ -81,7 +82,7 @@ class TDialSpinEdit : public QLineEdit {
   void SetCtl3D(bool value);
 
   // MinValue equal to MaxValue means no limits. The upper limit is tested first.
-  std::int64_t ClampValue(std::int64_t value) const;
+  std::int64_t ClampValue(std::int64_t value) const { return FModel.ClampValue(value); }
   // One step of Increment in the direction of Button, announced by OnUpDownChanging.
   virtual void UpDownClick(QObject* Sender, TUDBtnType Button);
   // Whether the typed byte Key may enter the text.
@@ -128,7 +129,9 @@ class TDialSpinEdit : public QLineEdit {
   // Types a printable character where Qt's own editing does not.
   void InsertChar(char Key);
   void LayoutChildren();
-  bool EditingAllowed() const { return FEditorEnabled && !isReadOnly(); }
+  // Where typed or pasted text goes in: the selection's start, or the caret.
+  std::size_t InsertAt() const;
+  bool EditingAllowed() const { return FModel.EditorEnabled && !isReadOnly(); }
   // Cut and paste requests, from the keyboard or the context menu: carried out only while the
   // text may be edited, otherwise dropped without a sound. A paste holding a character that
   // typing would refuse is dropped whole, with the alert sound that typing it would give.
@@ -152,15 +155,10 @@ class TDialSpinEdit : public QLineEdit {
     TOverrideCursor& operator=(const TOverrideCursor&) = delete;
   };
 
-  std::int64_t FMinValue = 0;
-  std::int64_t FMaxValue = 0;
-  std::int64_t FIncrement = 1;
-  std::int64_t FDialIncrement = 1;
+  // The value's rules: limits, steps, sign and the character filter.
+  dialspin::TSpinValue FModel;
   TUpDown* FUpDown = nullptr;
   TDireDrawPanel* FDialButton = nullptr;
-  bool FEditorEnabled = true;
-  bool FShowSign = false;
-  std::string FZeroSign = "0";
   TAlignment FAlignment = taLeftJustify;
   std::int32_t FDialLastY = 0;
 

@@ -189,14 +189,10 @@ TEST_F(ChannelExtrasTest, NamesIrcCannotCarryAreRefused) {
     QString typed;
     QString message;
   };
+  // Every refusal and its words are the core's; here each reaches the error box.
   const Case cases[] = {
       {"a b", "チャンネル名に空白は使えません。"},
-      {"   ", "チャンネル名に空白は使えません。"},
-      {" #lead", "チャンネル名に空白は使えません。"},
-      {"c,d", "チャンネル名にカンマ (,) は使えません。"},
       {"#", "チャンネル名が「#」だけです。続けて名前を入力してください。"},
-      {"&", "チャンネル名が「&」だけです。続けて名前を入力してください。"},
-      {"+", "チャンネル名が「+」だけです。続けて名前を入力してください。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());

@@ -48,10 +48,8 @@ TEST_F(ChannelListTest, PrefixRule) {
     QString typed;
     QString added;
   };
-  const Case cases[] = {
-      {"general", "#general"}, {"#general", "#general"}, {"&local", "&local"}, {"+news", "+news"},
-      {"!chan", "!chan"},      {"雑談", "#雑談"},        {"%ops", "#%ops"},
-  };
+  // The rule itself is the core's; here the list takes what it gives, checked.
+  const Case cases[] = {{"general", "#general"}, {"&local", "&local"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
     form = NewForm();

@@ -5,32 +5,8 @@
 #include <QTest>
 
 #include "WindowHarness.h"
-#include "app/Startup.h"
 
 namespace {
-
-TEST(FitOnScreen, KeepsTheDesignedPlaceWhereItFitsElseMovesJustEnough) {
-  const QPoint designed(333, 292);
-  struct Case {
-    const char* what;
-    QRect available;
-    QSize outer;
-    QPoint expected;
-  } cases[] = {
-      {"fits", {0, 0, 1280, 1024}, {439, 445}, designed},
-      {"fits exactly", {0, 0, 772, 737}, {439, 445}, designed},
-      {"scale 2 on 1280x1024", {0, 0, 640, 512}, {439, 445}, {201, 67}},
-      {"too narrow only", {0, 0, 700, 1024}, {439, 445}, {261, 292}},
-      {"larger than the screen", {0, 0, 400, 300}, {439, 445}, {0, 0}},
-      {"a panel at the top left", {40, 30, 600, 482}, {439, 445}, {201, 67}},
-      {"a second screen to the right", {1280, 0, 1024, 768}, {439, 445}, {1280, 292}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const QPoint at = app::FitOnScreen(c.available, c.outer, designed);
-    EXPECT_EQ(at, c.expected) << at.x() << "," << at.y();
-  }
-}
 
 class LooksTest : public WindowHarness {};
 

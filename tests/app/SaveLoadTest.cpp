@@ -254,50 +254,18 @@ struct LoadCase {
 };
 
 TEST_F(SaveLoadTest, LoadCases) {
+  // The file's defaults and the reading rules are the core's; these rows show the controls
+  // taking what it gives: a port clamped as the field shows it, the start list's choice, the
+  // encoding's buttons.
   const LoadCase cases[] = {
       {"only a name", Crlf({"[Dest]", "Name=n"}), {"n", "", 6667, false, {}, "", ""}},
-      {"count above the names present",
-       Crlf({"[Channels]", "Count=3", "Name.1=#a", "Name.2=#b", "AutoConnect.2=0"}),
-       {"", "", 6667, false, {{"#a", true}, {"#b", false}, {"", true}}, "", ""}},
-      {"entries beyond count are ignored",
-       Crlf({"[Channels]", "Count=2", "Name.1=#a", "Name.2=#b", "Name.3=#c", "AutoConnect.3=0"}),
-       {"", "", 6667, false, {{"#a", true}, {"#b", true}}, "", ""}},
-      {"count with a trailing blank",
-       Crlf({"[Channels]", "Count=1 ", "Name.1=#a"}),
-       {"", "", 6667, false, {}, "", ""}},
-      {"negative count",
-       Crlf({"[Channels]", "Count=-1", "Name.1=#a"}),
-       {"", "", 6667, false, {}, "", ""}},
-      {"hexadecimal port", Crlf({"[Dest]", "Port=$1A0B"}), {"", "", 6667, false, {}, "", ""}},
-      {"0x port", Crlf({"[Dest]", "Port=0x1a0b"}), {"", "", 6667, false, {}, "", ""}},
-      {"port 0", Crlf({"[Dest]", "Port=0"}), {"", "", 1, false, {}, "", ""}},
-      {"negative port", Crlf({"[Dest]", "Port=-80"}), {"", "", 1, false, {}, "", ""}},
       {"port above the range", Crlf({"[Dest]", "Port=70000"}), {"", "", 65535, false, {}, "", ""}},
-      {"port as a word", Crlf({"[Dest]", "Port=http"}), {"", "", 6667, false, {}, "", ""}},
-      {"port with blanks around =",
-       Crlf({"[Dest]", "Port = 80"}),
-       {"", "", 6667, false, {}, "", ""}},
-      {"AutoConnect 2 and a word",
-       Crlf({"[Channels]", "Count=2", "Name.1=#a", "AutoConnect.1=2", "Name.2=#b",
-             "AutoConnect.2=no"}),
-       {"", "", 6667, false, {{"#a", true}, {"#b", true}}, "", ""}},
-      {"UseUTF8 as a word", Crlf({"[Dest]", "UseUTF8=yes"}), {"", "", 6667, false, {}, "", ""}},
-      {"UseUTF8 1", Crlf({"[Dest]", "UseUTF8=1"}), {"", "", 6667, true, {}, "", ""}},
       {"keys and sections in other letter case",
        Crlf({"[DEST]", "NAME=n", "useutf8=1", "[channels]", "COUNT=1", "name.1=x"}),
        {"n", "", 6667, true, {{"x", true}}, "", ""}},
-      {"start channel not among the channels",
-       Crlf({"[Channels]", "Count=1", "Name.1=#a", "[Start]", "Channel=#b"}),
-       {"", "", 6667, false, {{"#a", true}}, "", ""}},
       {"start channel in other letter case",
        Crlf({"[Channels]", "Count=1", "Name.1=#Lobby", "[Start]", "Channel=#LOBBY"}),
        {"", "", 6667, false, {{"#Lobby", true}}, "#Lobby", ""}},
-      {"message with = and leading blanks",
-       Crlf({"[Start]", "Message=  a=b = c"}),
-       {"", "", 6667, false, {}, "", "  a=b = c"}},
-      {"first of two equal keys and sections",
-       Crlf({"[Dest]", "Name=first", "Name=second", "[dest]", "Name=third"}),
-       {"first", "", 6667, false, {}, "", ""}},
   };
   int n = 0;
   for (const LoadCase& c : cases) {

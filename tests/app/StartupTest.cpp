@@ -80,7 +80,6 @@ TEST_F(StartupTest, AFileOnTheCommandLineIsLoadedAsTheLoadButtonLoadsIt) {
     ASSERT_FALSE(commandLine.Exit);
     ASSERT_EQ(commandLine.File, path);
     std::unique_ptr<TProfileForm> started = app::OpenMainWindow(commandLine.File);
-    ProfileForm = nullptr;
     const QStringList startErrors = Texts(errors);
     errors.clear();
 
@@ -102,41 +101,11 @@ TEST_F(StartupTest, AFileOnTheCommandLineIsLoadedAsTheLoadButtonLoadsIt) {
 TEST_F(StartupTest, TheSampleFileFillsTheWindow) {
   WriteBytes(PathOf("sample.qchannel"), kChannelFile);
   std::unique_ptr<TProfileForm> form = app::OpenMainWindow(PathOf("sample.qchannel"));
-  ProfileForm = nullptr;
   EXPECT_EQ(
       Snapshot(*form),
       (QStringList{"Sample Network", QString::number(form->ComboBox1->count() - 1), "irc.example",
                    "7000", "UTF-8", "#help", "hello", "save enabled", "#lobby-", "#help+"}));
   EXPECT_TRUE(errors.empty());
-}
-
-TEST_F(StartupTest, CommandLineTable) {
-  struct Case {
-    QStringList arguments;
-    bool exit;
-    int exitCode;
-    QString file;
-  } cases[] = {
-      {{}, false, 0, ""},
-      {{"a.qchannel"}, false, 0, "a.qchannel"},
-      {{"--", "-dash.qchannel"}, false, 0, "-dash.qchannel"},
-      {{"--help"}, true, 0, ""},
-      {{"-h"}, true, 0, ""},
-      {{"--version"}, true, 0, ""},
-      {{"--bogus"}, true, 2, ""},
-      {{"--help-all"}, true, 2, ""},
-      {{"a.qchannel", "b.qchannel"}, true, 2, ""},
-      {{""}, true, 2, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments.join(' ').toStdString());
-    const app::CommandLine result =
-        app::ParseCommandLine(QStringList{QStringLiteral("QuorvelSetup")} + c.arguments);
-    EXPECT_EQ(result.Exit, c.exit);
-    EXPECT_EQ(result.ExitCode, c.exitCode);
-    EXPECT_EQ(result.File, c.file);
-    EXPECT_EQ(result.Error.isEmpty(), c.exitCode == 0) << result.Error.toStdString();
-  }
 }
 
 // The program itself, started with no display at all: help and version still answer.

@@ -34,7 +34,7 @@ class QWidget;
 
 // Reaches the window's private parts that tests observe.
 struct ProfileFormAccess {
-  static rtl::TStringListOf<int>* ServerList(TProfileForm& form) { return form.ServerList.get(); }
+  static profile::TServerCatalogue* ServerList(TProfileForm& form) { return form.ServerList.get(); }
   static void RefreshStartList(TProfileForm& form) { form.RefreshStartList(); }
   static std::string ServersFolder(TProfileForm& form) { return form.ServersFolder(); }
 };

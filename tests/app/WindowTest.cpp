@@ -30,10 +30,6 @@ TEST_F(WindowTest, WindowSettings) {
   const QImage icon(QStringLiteral(":/QuorvelSetup.png"));
   EXPECT_EQ(icon.size(), QSize(32, 32));
   EXPECT_EQ(icon.depth(), 32);
-  EXPECT_EQ(app::TitleFromExecutableName(QStringLiteral("/opt/x/QuorvelSetup")),
-            QStringLiteral("Quorvelsetup"));
-  EXPECT_EQ(app::TitleFromExecutableName(QStringLiteral("MyTool.Setup.exe")),
-            QStringLiteral("Mytool"));
 }
 
 struct ControlRow {
