@@ -22,6 +22,17 @@ std::wstring ComboText(HWND combo, int item) {
   return text;
 }
 
+void Subclass(HWND control, WNDPROC proc) {
+  const LONG_PTR original =
+      SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+  SetWindowLongPtrW(control, GWLP_USERDATA, original);
+}
+
+LRESULT CallOriginal(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_USERDATA));
+  return CallWindowProcW(original, control, message, wParam, lParam);
+}
+
 std::optional<std::wstring> ClipboardText(HWND owner) {
   if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(owner)) return std::nullopt;
   std::optional<std::wstring> text;

@@ -12,6 +12,13 @@ namespace win32 {
 std::wstring ListText(HWND list, int item);
 std::wstring ComboText(HWND combo, int item);
 
+// Puts proc in front of a control's own window procedure, which is kept in the control's user
+// data for CallOriginal. Not the common controls' SetWindowSubclass: Wine keeps its data in a
+// window property, a trip to the wineserver on every message, which slows a load of thousands
+// of channels a hundredfold.
+void Subclass(HWND control, WNDPROC proc);
+LRESULT CallOriginal(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+
 // The clipboard's text, or nothing when it holds none.
 std::optional<std::wstring> ClipboardText(HWND owner);
 

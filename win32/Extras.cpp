@@ -103,12 +103,13 @@ void TProfileWindow::MoveSelectedChannel(int delta) {
   if (selected >= 0) MoveChannel(selected, selected + delta);
 }
 
-LRESULT CALLBACK TProfileWindow::ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                          UINT_PTR /*id*/, DWORD_PTR self) {
+LRESULT CALLBACK TProfileWindow::ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The list is the window's own child; the window keeps itself in its user data.
+  auto* self =
+      reinterpret_cast<TProfileWindow*>(GetWindowLongPtrW(GetParent(window), GWLP_USERDATA));
+  if (!self) return CallOriginal(window, message, wParam, lParam);
   LRESULT result = 0;
-  Guarded(window, [&] {
-    result = reinterpret_cast<TProfileWindow*>(self)->ListMessage(window, message, wParam, lParam);
-  });
+  Guarded(window, [&] { result = self->ListMessage(window, message, wParam, lParam); });
   return result;
 }
 
@@ -120,7 +121,7 @@ LRESULT TProfileWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPAR
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-      const LRESULT result = DefSubclassProc(list, message, wParam, lParam);
+      const LRESULT result = CallOriginal(list, message, wParam, lParam);
       const int item = itemAt(lParam);
       // A click on the check box sets or clears it; a press elsewhere may start a drag.
       if (item >= 0 && GET_X_LPARAM(lParam) < CheckBoxWidth()) {
@@ -148,14 +149,14 @@ LRESULT TProfileWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPAR
           return 0;
         }
       }
-      return DefSubclassProc(list, message, wParam, lParam);
+      return CallOriginal(list, message, wParam, lParam);
     }
     case WM_LBUTTONUP: {
       const bool dragged = FDragging;
       const int from = FDragFrom;
       FDragFrom = -1;
       FDragging = false;
-      if (!dragged) return DefSubclassProc(list, message, wParam, lParam);
+      if (!dragged) return CallOriginal(list, message, wParam, lParam);
       // Dropped above the first entry or below the last, the entry goes to that end.
       const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
       int to = itemAt(lParam);
@@ -167,7 +168,7 @@ LRESULT TProfileWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPAR
     case WM_CAPTURECHANGED:
       FDragFrom = -1;
       FDragging = false;
-      return DefSubclassProc(list, message, wParam, lParam);
+      return CallOriginal(list, message, wParam, lParam);
     case WM_KEYDOWN: {
       const bool shift = GetKeyState(VK_SHIFT) & 0x8000;
       if (wParam == VK_DELETE) {
@@ -183,7 +184,7 @@ LRESULT TProfileWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPAR
         if (selected >= 0) SetChecked(selected, !Checked(selected));
         return 0;
       }
-      return DefSubclassProc(list, message, wParam, lParam);
+      return CallOriginal(list, message, wParam, lParam);
     }
     case WM_SYSKEYDOWN:
       // Alt with an arrow: bit 29 of lParam is the Alt key.
@@ -191,23 +192,20 @@ LRESULT TProfileWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPAR
         MoveSelectedChannel(wParam == VK_UP ? -1 : 1);
         return 0;
       }
-      return DefSubclassProc(list, message, wParam, lParam);
+      return CallOriginal(list, message, wParam, lParam);
     case WM_CHAR:
       // The space bar set the check mark above; it searches for no entry.
       if (wParam == L' ') return 0;
-      return DefSubclassProc(list, message, wParam, lParam);
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(list, ListProc, 1);
-      return DefSubclassProc(list, message, wParam, lParam);
+      return CallOriginal(list, message, wParam, lParam);
     default:
-      return DefSubclassProc(list, message, wParam, lParam);
+      return CallOriginal(list, message, wParam, lParam);
   }
 }
 
 // ---- one-line fields
 
-LRESULT CALLBACK TProfileWindow::FieldProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                           UINT_PTR /*id*/, DWORD_PTR /*self*/) {
+LRESULT CALLBACK TProfileWindow::FieldProc(HWND window, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
   if (message == WM_PASTE) {
     // Pasted text keeps its first line: the rest would become lines of the file of their own.
     if ((GetWindowLongW(window, GWL_STYLE) & ES_READONLY) == 0) {
@@ -223,8 +221,7 @@ LRESULT CALLBACK TProfileWindow::FieldProc(HWND window, UINT message, WPARAM wPa
     }
     return 0;
   }
-  if (message == WM_NCDESTROY) RemoveWindowSubclass(window, FieldProc, 2);
-  return DefSubclassProc(window, message, wParam, lParam);
+  return CallOriginal(window, message, wParam, lParam);
 }
 
 // ---- a dropped file

@@ -28,8 +28,6 @@ constexpr int kSaveCommand = 50;
 constexpr int kOpenCommand = 51;
 // The tool tip of the save button while it is disabled, when the pointer reaches the window.
 constexpr UINT_PTR kSaveHintTool = 1;
-constexpr UINT_PTR kListSubclass = 1;
-constexpr UINT_PTR kFieldSubclass = 2;
 // Rows of the check list at 96 dots per inch, as in the window's other lists.
 constexpr int kItemHeight = 13;
 // Not WS_CLIPCHILDREN: a group box leaves its inside for the window to paint.
@@ -193,12 +191,11 @@ void TProfileWindow::CreateControls() {
   // Text loaded from a file is never cut short, however long: a save would lose the rest.
   for (const char* name : {"Edit1", "Edit2", "Edit3"}) {
     SendMessageW(Control(name), EM_SETLIMITTEXT, 0, 0);
-    SetWindowSubclass(Control(name), FieldProc, kFieldSubclass, reinterpret_cast<DWORD_PTR>(this));
+    Subclass(Control(name), FieldProc);
   }
   SendMessageW(Control("ComboBox2"), CB_LIMITTEXT, 0, 0);
-  SetWindowSubclass(ServerEdit(), FieldProc, kFieldSubclass, reinterpret_cast<DWORD_PTR>(this));
-  SetWindowSubclass(Control("CheckListBox1"), ListProc, kListSubclass,
-                    reinterpret_cast<DWORD_PTR>(this));
+  Subclass(ServerEdit(), FieldProc);
+  Subclass(Control("CheckListBox1"), ListProc);
 
   // The start message's mark sits inside its field, so nothing around it moves.
   FMessageMark =
@@ -216,7 +213,7 @@ void TProfileWindow::CreateToolTips() {
   auto add = [this](HWND control) {
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.uFlags = TTF_IDISHWND;
     tool.hwnd = FHandle;
     tool.uId = reinterpret_cast<UINT_PTR>(control);
     tool.lpszText = LPSTR_TEXTCALLBACKW;
@@ -231,7 +228,6 @@ void TProfileWindow::CreateToolTips() {
   // A disabled button gets no mouse messages; the window under it does.
   TTTOOLINFOW save{};
   save.cbSize = sizeof save;
-  save.uFlags = TTF_SUBCLASS;
   save.hwnd = FHandle;
   save.uId = kSaveHintTool;
   save.lpszText = LPSTR_TEXTCALLBACKW;
@@ -352,6 +348,9 @@ void TProfileWindow::PlaceOnScreen() {
 bool TProfileWindow::PreTranslate(MSG& msg) {
   if (!FHandle) return false;
   if (msg.hwnd == FHandle || IsChild(FHandle, msg.hwnd)) {
+    // The tool tips learn of the pointer here rather than by subclassing every control.
+    if (FToolTip && msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST)
+      SendMessageW(FToolTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
     if (FAccelerators && TranslateAcceleratorW(FHandle, FAccelerators, &msg)) return true;
     return IsDialogMessageW(FHandle, &msg) != FALSE;
   }
