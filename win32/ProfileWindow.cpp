@@ -121,8 +121,25 @@ void TProfileWindow::CreateControls() {
   // key, then the labels and group boxes, which lie below them.
   std::vector<std::size_t> order;
   for (std::string_view name : profile::TabOrder()) order.push_back(IndexOf(name));
+  // A group box paints its whole inside, so what lies in it must lie above it: the labels, then
+  // the group boxes, the innermost first.
+  std::vector<std::size_t> rest;
   for (std::size_t i = 0; i < layout.size(); ++i)
-    if (std::find(order.begin(), order.end(), i) == order.end()) order.push_back(i);
+    if (std::find(order.begin(), order.end(), i) == order.end()) rest.push_back(i);
+  auto depth = [](const profile::TControlLayout& control) {
+    int levels = 0;
+    for (std::string_view parent = control.Parent; !parent.empty();
+         parent = profile::Control(parent).Parent)
+      ++levels;
+    return levels;
+  };
+  std::stable_sort(rest.begin(), rest.end(), [&](std::size_t a, std::size_t b) {
+    const bool boxA = layout[a].Kind == TControlKind::GroupBox;
+    const bool boxB = layout[b].Kind == TControlKind::GroupBox;
+    if (boxA != boxB) return boxB;
+    return boxA && depth(layout[a]) > depth(layout[b]);
+  });
+  order.insert(order.end(), rest.begin(), rest.end());
 
   for (const std::size_t i : order) {
     const profile::TControlLayout& control = layout[i];
