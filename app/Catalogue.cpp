@@ -34,8 +34,10 @@ std::string UserServersFolder() {
   QString folder = QDir::toNativeSeparators(
       QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
   if (!folder.endsWith(separator)) folder += separator;
-  return QFile::encodeName(folder + QStringLiteral("quorvelsetup") + separator +
-                           QStringLiteral("Servers") + separator)
+  // UTF-8, as the layers below take paths on every platform.
+  return (folder + QStringLiteral("quorvelsetup") + separator + QStringLiteral("Servers") +
+          separator)
+      .toUtf8()
       .toStdString();
 }
 
@@ -47,7 +49,7 @@ std::string TProfileForm::ServersFolder() const {
   const QString separator = QDir::separator();
   QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
   if (!folder.endsWith(separator)) folder += separator;
-  return QFile::encodeName(folder + QStringLiteral("Servers") + separator).toStdString();
+  return (folder + QStringLiteral("Servers") + separator).toUtf8().toStdString();
 }
 
 void TProfileForm::LoadServerCatalogue() {
@@ -80,9 +82,7 @@ void TProfileForm::LoadServerCatalogue() {
 
 void TProfileForm::PointToUserCatalogue(bool empty) {
   // With nothing to offer, the server field says where a catalogue goes.
-  const QString folder = QDir::toNativeSeparators(
-      QFile::decodeName(QByteArray::fromStdString(app::UserServersFolder())));
-  const std::string utf8 = folder.toStdString();
+  const std::string utf8 = app::UserServersFolder();
   ComboBox2->lineEdit()->setPlaceholderText(
       empty ? ansi::FromUtf8(profile::CataloguePlaceholder(utf8)) : QString());
   const QString hint = empty ? ansi::FromUtf8(profile::CatalogueHint(utf8)) : QString();

@@ -16,8 +16,10 @@
 
 namespace {
 
+// The layers below take UTF-8 paths on every platform (QFile::encodeName would give the ANSI code
+// page on Windows).
 std::string NativePath(const QString& fileName) {
-  return QFile::encodeName(fileName).toStdString();
+  return fileName.toUtf8().toStdString();
 }
 
 std::u16string Text(const QString& text) {

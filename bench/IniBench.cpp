@@ -506,6 +506,62 @@ BENCHMARK(BM_CollidingKeys)
     ->Arg(0)
     ->Arg(1);
 
+// 100,000 names beyond ASCII that share their first 64 bytes ("あ" 32 times, then a number), as
+// keys of one section or as sections of one key each, loaded and read back one by one: against
+// names of the same bytes that differ from their start (the number first). The index used to
+// hash only the first 64 bytes of such names, which sent them all to one slot.
+void BM_SharedStartNames(benchmark::State& state) {
+  constexpr int kCount = 100000;
+  const bool sections = state.range(0) == 1;
+  const bool shared = state.range(1) == 1;
+  const std::string kana = [] {
+    std::string s;
+    for (int i = 0; i < 32; ++i) s += "\x82\xA0";
+    return s;
+  }();
+  std::vector<std::string> names;
+  names.reserve(kCount);
+  for (int n = 0; n < kCount; ++n)
+    names.push_back(shared ? kana + std::to_string(n) : std::to_string(n) + kana);
+  const std::string path = BenchFolder() + "/shared-start-" + (sections ? "sections" : "keys") +
+                           (shared ? "" : "-ordinary") + ".ini";
+  if (!std::filesystem::exists(path)) {
+    std::string bytes = sections ? "" : "[Channels]\r\n";
+    for (const std::string& name : names)
+      bytes += sections ? "[" + name + "]\r\nk=1\r\n" : name + "=1\r\n";
+    WriteFile(path, bytes);
+  }
+  state.SetLabel(std::string(sections ? "sections" : "keys") +
+                 (shared ? " sharing 64 bytes" : ", ordinary"));
+  double engineMs = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    {
+      ini::TBigIniFile file(path);
+      for (const std::string& name : names)
+        benchmark::DoNotOptimize(sections ? file.ReadString(name, "k", "")
+                                          : file.ReadString("Channels", name, ""));
+    }
+    const auto t1 = Clock::now();
+    engineMs += Ms(t1 - t0);
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  const double mean = engineMs / static_cast<double>(state.iterations());
+  state.counters["engine_ms"] = mean;
+  static double ordinaryMs[2] = {0, 0};
+  if (!shared) ordinaryMs[sections ? 1 : 0] = mean;
+  if (shared && ordinaryMs[sections ? 1 : 0] > 0)
+    state.counters["ratio_to_ordinary"] = mean / ordinaryMs[sections ? 1 : 0];
+}
+BENCHMARK(BM_SharedStartNames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1});
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -6,7 +6,6 @@
 
 #include "fs/FindFolder.h"
 #include "rtl/CaseFold.h"
-#include "rtl/Cp932.h"
 #include "rtl/Utf8.h"
 
 namespace fs_detail {
@@ -14,13 +13,9 @@ namespace fs_detail {
 Units FoldedUnits(std::string_view s) {
   Units units;
   units.reserve(s.size());
-#ifdef _WIN32
-  // Names are code page 932 bytes; a byte that does not decode is a unit of its own
-  // (U+DC80..U+DCFF), which no letter folds to.
-  for (char16_t c : rtl::DecodeCp932Lossless(s)) units.push_back(rtl::FoldLetterCase(c));
-#else
-  // Names are UTF-8 as a rule. Bytes that are not part of a valid sequence get units above
-  // every code point, each its own, so they never match a letter and sort after all text.
+  // Names are UTF-8 (on Windows always, elsewhere as a rule). Bytes that are not part of a valid
+  // sequence get units above every code point, each its own, so they never match a letter and
+  // sort after all text.
   constexpr char32_t kRawByte = 0x110000;
   while (!s.empty()) {
     char32_t c = 0;
@@ -32,7 +27,6 @@ Units FoldedUnits(std::string_view s) {
     units.push_back(rtl::FoldLetterCase(c));
     s.remove_prefix(length);
   }
-#endif
   return units;
 }
 
@@ -41,7 +35,7 @@ bool MatchUnits(const Units& name, const Units& mask) {
   // name length times mask length whatever the mask.
   std::size_t n = 0;
   std::size_t m = 0;
-  std::size_t starMask = Units::size_type(-1);
+  auto starMask = static_cast<std::size_t>(-1);
   std::size_t starName = 0;
   while (n < name.size()) {
     if (m < mask.size() && mask[m] == U'*') {
@@ -72,8 +66,8 @@ using fs_detail::Units;
 // Where the folder part of a path ends: one past its last separator, 0 when it has none.
 std::size_t FolderLength(std::string_view path) {
 #ifdef _WIN32
-  // The path is code page 932 bytes, where a trail byte may be a backslash.
-  const std::size_t last = rtl::FindLastDelimiter("\\:", path);
+  // UTF-8: no byte of a character beyond ASCII is a separator.
+  const std::size_t last = path.find_last_of("\\:");
 #else
   const std::size_t last = path.rfind('/');
 #endif

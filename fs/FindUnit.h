@@ -20,8 +20,8 @@ inline constexpr int faDirectory = 0x10;
 inline constexpr int faArchive = 0x20;
 inline constexpr int faAnyFile = 0x3F;
 
-// One entry as the finder yields it. Name is the entry's name without its folder, in the file
-// system's own encoding.
+// One entry as the finder yields it. Name is the entry's name without its folder, in UTF-8 (on
+// POSIX systems the name's own bytes, which are UTF-8 as a rule).
 struct TSearchRec {
   std::string Name;
   int Attr = 0;

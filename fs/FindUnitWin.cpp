@@ -1,6 +1,6 @@
 // The finder's folder listing on Windows: FindFirstFileW / FindNextFileW / FindClose, which match
-// the mask and report the attributes themselves. Paths and names are code page 932 bytes in our
-// strings and UTF-16 at the system call.
+// the mask and report the attributes themselves. Paths and names are UTF-8 in our strings, as
+// everywhere in the program, and UTF-16 at the system call.
 #include <windows.h>
 
 #include <algorithm>
@@ -9,7 +9,8 @@
 #include <string>
 
 #include "fs/FindFolder.h"
-#include "rtl/Cp932.h"
+#include "rtl/Utf8.h"
+#include "rtl/WidePath.h"
 
 namespace fs_detail {
 
@@ -33,13 +34,12 @@ struct FindCloser {
 
 std::vector<TSearchRec> ReadFolder(const std::string& folder, std::string_view mask, int attr) {
   std::vector<TSearchRec> entries;
-  // A path that is not code page 932 names nothing that a code page 932 program could name.
-  const std::optional<std::u16string> pattern = rtl::DecodeCp932(folder + std::string(mask));
+  // A path that is not UTF-8 names nothing.
+  const std::optional<std::wstring> pattern = rtl::WidePath(folder + std::string(mask));
   if (!pattern) return entries;
-  const std::wstring widePattern(pattern->begin(), pattern->end());
 
   WIN32_FIND_DATAW data;
-  const HANDLE handle = FindFirstFileW(widePattern.c_str(), &data);
+  const HANDLE handle = FindFirstFileW(pattern->c_str(), &data);
   if (handle == INVALID_HANDLE_VALUE) return entries;
   const FindCloser closer{handle};
 
@@ -49,17 +49,20 @@ std::vector<TSearchRec> ReadFolder(const std::string& folder, std::string_view m
   do {
     if (data.dwFileAttributes & passedOver) continue;
     const std::u16string_view wideName(reinterpret_cast<const char16_t*>(data.cFileName));
-    // A name that code page 932 cannot spell could be neither shown nor opened by its bytes,
-    // so it is passed over rather than given with stand-in characters.
-    // The codec writes U+DC80..U+DCFF, which stand for undecodable bytes, as those bytes; in a
-    // name they are lone surrogates, and the bytes would name nothing.
-    if (std::any_of(wideName.begin(), wideName.end(),
-                    [](char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }))
-      continue;
-    std::optional<std::string> name = rtl::EncodeCp932(wideName);
-    if (!name) continue;
+    // A name may hold a lone surrogate, which has no UTF-8: such a name could be neither shown
+    // nor opened by a UTF-8 path, so it is passed over rather than given with a stand-in.
+    bool spelled = true;
+    for (std::size_t i = 0; i < wideName.size() && spelled; ++i) {
+      const char16_t c = wideName[i];
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wideName.size() && wideName[i + 1] >= 0xDC00 &&
+          wideName[i + 1] <= 0xDFFF)
+        ++i;
+      else if (c >= 0xD800 && c <= 0xDFFF)
+        spelled = false;
+    }
+    if (!spelled) continue;
     TSearchRec rec;
-    rec.Name = std::move(*name);
+    rec.Name = rtl::Utf16ToUtf8(wideName);
     rec.Attr = static_cast<int>(data.dwFileAttributes) & (faAnyFile & ~faVolumeID);
     if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
       rec.Size =

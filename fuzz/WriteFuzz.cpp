@@ -26,6 +26,7 @@
 #include "fuzz/Support.h"
 #include "ini/BigIni.h"
 #include "rtl/FileOps.h"
+#include "rtl/HookOverride.h"
 #include "rtl/IoError.h"
 
 namespace {
@@ -79,25 +80,25 @@ rtl::TFileOps Injecting(const rtl::TFileOps& system) {
   static rtl::TFileOps real;
   real = system;
   rtl::TFileOps ops = system;
-  ops.Open = [](const char* path, int flags, unsigned mode) {
-    return Fails(1) ? (errno = refused ? EACCES : ENOSPC, -1) : real.Open(path, flags, mode);
+  ops.Open = [](const char* path, rtl::TOpenMode mode, int& file) {
+    return Fails(1) ? (refused ? EACCES : ENOSPC) : real.Open(path, mode, file);
   };
-  ops.Read = [](int fd, void* data, std::size_t count) -> std::ptrdiff_t {
-    return Fails(2) ? (errno = EIO, -1) : real.Read(fd, data, count);
+  ops.Read = [](int fd, void* data, std::size_t count, std::size_t& done) {
+    return Fails(2) ? EIO : real.Read(fd, data, count, done);
   };
-  ops.Write = [](int fd, const void* data, std::size_t count) -> std::ptrdiff_t {
-    return Fails(3) ? (errno = ENOSPC, -1) : real.Write(fd, data, count);
+  ops.Write = [](int fd, const void* data, std::size_t count, std::size_t& done) {
+    return Fails(3) ? ENOSPC : real.Write(fd, data, count, done);
   };
-  ops.Fsync = [](int fd) { return Fails(4) ? (errno = EIO, -1) : real.Fsync(fd); };
+  ops.Fsync = [](int fd) { return Fails(4) ? EIO : real.Fsync(fd); };
   ops.Close = [](int fd) {
     const int result = real.Close(fd);
-    return Fails(5) ? (errno = EIO, -1) : result;
+    return Fails(5) ? EIO : result;
   };
   ops.Rename = [](const char* from, const char* to) {
-    return Fails(6) ? (errno = refused ? EACCES : EXDEV, -1) : real.Rename(from, to);
+    return Fails(6) ? (refused ? EACCES : EXDEV) : real.Rename(from, to);
   };
-  ops.Truncate = [](int fd, long long length) {
-    return Fails(7) ? (errno = EIO, -1) : real.Truncate(fd, length);
+  ops.Truncate = [](int fd, std::uint64_t length) {
+    return Fails(7) ? EIO : real.Truncate(fd, length);
   };
   return ops;
 }
@@ -138,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   callsLeft = data[1];
   bool failed = false;
   {
-    rtl::TFileOpsOverride injecting(Injecting(rtl::FileOps()));
+    const rtl::THookOverride<rtl::TFileOps> injecting(rtl::SetFileOps, Injecting(rtl::FileOps()));
     file.Modified = true;
     try {
       file.Commit();

@@ -103,7 +103,8 @@ std::string_view KeepPacked(rtl::TTextBuffer& buffer, std::string_view packed) {
 
 }  // namespace
 
-TBigIniFile::TBigIniFile(const std::string& fileName) {
+TBigIniFile::TBigIniFile(const std::string& fileName, std::uint64_t maxFileBytes)
+    : MaxFileBytes(maxFileBytes) {
   SetFileName(fileName);
 }
 
@@ -151,7 +152,7 @@ void TBigIniFile::AppendFromFile(const std::string& fileName) {
   if (kind == rtl::TPathKind::Missing || kind == rtl::TPathKind::Folder) return;
 
   try {
-    FBuffers.push_back(rtl::ReadTextFile(fileName, TextBufferSize));
+    FBuffers.push_back(ReadBounded(fileName, TextBufferSize, MaxFileBytes));
     const rtl::TTextBuffer& bytes = FBuffers.back();
     rtl::TLineSplitter splitter({bytes.Data.get(), bytes.Size});
     // The kept lines are packed where the file's bytes were. Packing stays behind the splitter:
@@ -242,6 +243,18 @@ void TBigIniFile::WriteBack() {
   if (FFileName.empty()) {
     Modified = false;
     return;
+  }
+  // Counted before anything is opened: the layout adds a line end to every line and an empty line
+  // to every section, so a file near the bound that was loaded may not fit once saved.
+  std::uint64_t size = 0;
+  for (int s = 0; s < Sections.Count() && size <= MaxFileBytes; ++s) {
+    if (!Sections.HasLines(s)) continue;
+    size += Sections.Strings(s).size() + 4 + 2;
+    Sections.ForEachLine(s, [&](std::string_view line) { size += line.size() + 2; });
+  }
+  if (size > MaxFileBytes) {
+    FWriteBackFailed = true;
+    throw FileTooLarge(FFileName, MaxFileBytes);
   }
   try {
     rtl::TTextFileWriter out(FFileName, TextBufferSize);

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ini/LoadLimit.h"
 #include "ini/SectionList.h"
 #include "ini/Stream.h"
 #include "rtl/Locale.h"
@@ -48,7 +49,9 @@ class EUnwritableText : public std::invalid_argument {
 // never ends the program.
 class TBigIniFile {
  public:
-  explicit TBigIniFile(const std::string& fileName);
+  // maxFileBytes bounds every file the document reads and writes (MaxFileBytes).
+  explicit TBigIniFile(const std::string& fileName,
+                       std::uint64_t maxFileBytes = kMaxChannelFileBytes);
   virtual ~TBigIniFile();
   TBigIniFile(const TBigIniFile&) = delete;
   TBigIniFile& operator=(const TBigIniFile&) = delete;
@@ -99,6 +102,10 @@ class TBigIniFile {
 
   bool Modified = false;
   int TextBufferSize = 28672;
+  // A file past this many bytes is not read (its bytes counted as they arrive), and a write-back
+  // that would make a larger file writes nothing: either way FileTooLarge (LoadLimit.h) says so.
+  // A document that is saved can so always be loaded again.
+  std::uint64_t MaxFileBytes;
   TDuplicateSectionEvent OnDuplicateSection;
   int CurrentSection = 0;
   bool ClearTargetFirst = false;

@@ -1,8 +1,11 @@
-// The size bound of a channel settings file that the window loads.
+// The size bound of a channel settings file, for every read of one and for what a save writes.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "rtl/IoError.h"
+#include "rtl/TextFile.h"
 
 namespace ini {
 
@@ -11,8 +14,17 @@ namespace ini {
 // and still stops a file that would fill the memory before a byte of it is read.
 inline constexpr std::uint64_t kMaxChannelFileBytes = std::uint64_t{64} << 20;
 
-// Throws rtl::EInOutError (EFBIG) naming the file and its size when the regular file at fileName
-// is larger than limit. Anything else passes; reading it says what is wrong with it.
+// The one error of a file past the bound, for a read and a save alike: rtl::EInOutError
+// (TooLarge) whose message names the file without its folder, and the bound.
+rtl::EInOutError FileTooLarge(const std::string& fileName, std::uint64_t limit);
+
+// Throws FileTooLarge when the regular file at fileName says it is larger than limit. Anything
+// else passes; reading it says what is wrong with it.
 void CheckLoadSize(const std::string& fileName, std::uint64_t limit = kMaxChannelFileBytes);
+
+// rtl::ReadTextFile within limit, the bytes counted as they arrive; a file past it throws
+// FileTooLarge.
+rtl::TTextBuffer ReadBounded(const std::string& fileName, int bufferSize,
+                             std::uint64_t limit = kMaxChannelFileBytes);
 
 }  // namespace ini

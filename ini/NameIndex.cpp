@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ini/KeyText.h"
+#include "rtl/CaseFold.h"
 #include "rtl/Cp932.h"
 
 namespace ini {
@@ -91,33 +92,52 @@ bool HashBytes(std::string_view bytes, bool fold, std::uint32_t& hash) {
   return true;
 }
 
-// How much of a name that is not pure ASCII the hash looks at: names that agree on so many
-// characters are told apart by the comparison, which a look-up makes anyway. So a name of
-// 100 MB costs no key of 300 MB.
-constexpr std::size_t kHashedPrefix = 64;
-
-// The same hash for equal names. A name with a byte of 80 or more never equals a pure ASCII
-// name, so the two kinds may hash differently: ASCII names by their lower-case bytes, without
-// building their key; all others by the key of their first characters.
-std::uint32_t NameHash(std::string_view name) {
-  std::uint32_t hash = 0;
-  if (HashBytes(name, true, hash)) return hash;
-  if (name.size() <= kHashedPrefix) {
-    HashBytes(rtl::NameKey(name), false, hash);
-    return hash;
+// Hashes the folded characters of a name that is not pure ASCII, the whole name, decoded a piece
+// at a time: a name of 100 MB costs no key of 300 MB, and names that agree on any number of
+// leading bytes still spread over the table. (Hashing only a prefix once let a file of names
+// sharing their first 64 bytes send every name to one slot.)
+std::uint32_t FoldedHash(std::string_view name) {
+  TSipHash sip;
+  std::uint64_t word = 0;
+  int filled = 0;
+  std::size_t units = 0;
+  constexpr std::size_t kPiece = 256;
+  while (!name.empty()) {
+    const bool last = name.size() <= kPiece;
+    const std::u16string piece = rtl::DecodeCp932Lossless(name.substr(0, kPiece));
+    // The last character of a cut piece may be half of a pair, which decodes differently from
+    // the whole pair: it is decoded again at the start of the next piece. Every other character
+    // decodes as in the whole name, since a character depends on its own two bytes at most.
+    const std::size_t keep = last ? piece.size() : piece.size() - 1;
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < keep; ++i) {
+      const char16_t c = piece[i];
+      // A character that is no kept byte (U+DC80..U+DCFF) and starts at a lead byte is a pair.
+      const bool kept = c >= 0xDC80 && c <= 0xDCFF;
+      bytes += !kept && rtl::IsLeadByte(static_cast<unsigned char>(name[bytes])) ? 2 : 1;
+      word |= static_cast<std::uint64_t>(rtl::FoldLetterCase(c)) << (16 * filled);
+      if (++filled == 4) {
+        sip.Word(word);
+        word = 0;
+        filled = 0;
+      }
+      ++units;
+    }
+    name.remove_prefix(last ? name.size() : bytes);
   }
-  // The last character of a cut prefix may be half of a pair, which decodes differently from
-  // the whole pair (and differently for the two codes of one character), so it is dropped. The
-  // characters before it decode as in the whole name: a character depends on its own two bytes
-  // at most. Equal names have their characters at the same positions, so they keep the same.
-  std::string key = rtl::NameKey(name.substr(0, kHashedPrefix));
-  while (!key.empty() && (static_cast<unsigned char>(key.back()) & 0xC0) == 0x80) key.pop_back();
-  if (!key.empty()) key.pop_back();
-  HashBytes(key, false, hash);
-  return hash;
+  return sip.Finish(word, 2 * units);
 }
 
 }  // namespace
+
+// A name with a byte of 80 or more never equals a pure ASCII name, so the two kinds may hash
+// differently: ASCII names by their lower-case bytes, all others by their folded characters, the
+// comparison's own terms, so equal names hash alike.
+std::uint32_t NameHash(std::string_view name) {
+  std::uint32_t hash = 0;
+  if (HashBytes(name, true, hash)) return hash;
+  return FoldedHash(name);
+}
 
 void TNameIndex::Forget() {
   // The memory goes too: a forgotten index may stay unused for the document's life.

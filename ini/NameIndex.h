@@ -8,6 +8,11 @@
 
 namespace ini {
 
+// The hash of a name under a key drawn once per process, so that no file can choose names that
+// share a slot of the index. Names equal ignoring letter case (rtl::SameName) hash alike; the
+// whole name counts.
+std::uint32_t NameHash(std::string_view name);
+
 // Maps names to the first position that holds them, for lists whose entries are looked up by a
 // name ignoring letter case. Built on demand, forgotten when positions shift.
 class TNameIndex {

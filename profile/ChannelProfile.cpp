@@ -3,35 +3,20 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <unordered_set>
 
 #include "ini/BigIni.h"
+#include "ini/LoadLimit.h"
 #include "profile/FormLayout.h"
 #include "rtl/Cp932.h"
 #include "rtl/PathKind.h"
 #include "rtl/TextFile.h"
+#include "rtl/Utf16.h"
 #include "rtl/Utf8.h"
 
 namespace profile {
 
 namespace {
-
-bool IsHighSurrogate(char16_t c) {
-  return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t c) {
-  return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-// The character at text[at] and the count of its UTF-16 units.
-char32_t CharAt(std::u16string_view text, std::size_t at, std::size_t& units) {
-  const char16_t c = text[at];
-  if (IsHighSurrogate(c) && at + 1 < text.size() && IsLowSurrogate(text[at + 1])) {
-    units = 2;
-    return 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[at + 1] - 0xDC00);
-  }
-  units = 1;
-  return c;
-}
 
 // Text for a message. Bytes kept as stand-ins by the lossless decoding have no character; they
 // show as the replacement character.
@@ -77,38 +62,89 @@ bool FindControl(std::string_view bytes, TField field, std::string_view channel,
 }
 
 struct TFileContent {
-  bool any = false;         // some line holds something
-  bool lostOnSave = false;  // a save would not keep all of it
+  bool any = false;  // some line holds something
+  TLostContent lost;
 };
+
+bool OnlyLineEnds(std::string_view bytes) {
+  return bytes.find_first_not_of(std::string_view("\r\n\x1A")) == std::string_view::npos;
+}
+
+// True when reading drops text after a byte 26: the rest of a physical line after one inside it,
+// or everything after one that starts a line, line ends and further byte 26 aside.
+bool TextAfterEndMark(std::string_view all) {
+  for (std::size_t start = 0; start < all.size();) {
+    const std::size_t lf = all.find('\n', start);
+    const std::size_t end = lf == std::string_view::npos ? all.size() : lf;
+    if (all[start] == '\x1A') return !OnlyLineEnds(all.substr(start));
+    const std::size_t mark = all.find('\x1A', start);
+    if (mark < end && !OnlyLineEnds(all.substr(mark, end - mark))) return true;
+    start = end + 1;
+  }
+  return false;
+}
 
 TFileContent InspectFile(const std::string& fileName) {
   if (fileName.empty() || rtl::PathKind(fileName) != rtl::TPathKind::File) return {};
-  rtl::TTextBuffer bytes = rtl::ReadTextFile(fileName, 0);
+  rtl::TTextBuffer bytes = ini::ReadBounded(fileName, 0);
   const std::string_view all(bytes.Data.get(), bytes.Size);
   TFileContent content;
-  if (all.find('\0') != std::string_view::npos) content.lostOnSave = true;
-  const std::size_t end = all.find('\x1A');
-  if (end != std::string_view::npos &&
-      all.find_first_not_of(std::string_view("\r\n\x1A"), end) != std::string_view::npos)
-    content.lostOnSave = true;
+  TLostContent& lost = content.lost;
+  lost.NulBytes = all.find('\0') != std::string_view::npos;
+  lost.TextAfterEndMark = TextAfterEndMark(all);
+  // The sections by the engine's rules (a header is a line "[" ... "]"; a later section of an
+  // earlier one's name is dropped with its lines), told apart by the comparison's own key.
+  std::unordered_set<std::string> names;
+  std::unordered_set<std::string> dropped;
   rtl::TLineSplitter splitter({bytes.Data.get(), bytes.Size});
   std::span<char> line;
   bool inSection = false;
   while (splitter.Next(line)) {
     if (line.empty()) continue;
     content.any = true;
-    if (line.size() >= 2 && line.front() == '[' && line.back() == ']')
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
       inSection = true;
-    else if (!inSection)
-      content.lostOnSave = true;
+      const std::string_view name(line.data() + 1, line.size() - 2);
+      std::string key = rtl::NameKey(name);
+      if (names.insert(key).second) {
+        for (const char* channel : {ChannelFile::Dest, ChannelFile::Channels, ChannelFile::Start})
+          if (rtl::SameName(name, channel)) lost.ChannelSections = true;
+      } else if (dropped.insert(std::move(key)).second) {
+        lost.DroppedSections.push_back(Utf8(rtl::DecodeCp932Lossless(name)));
+      }
+    } else if (!inSection) {
+      ++lost.LinesBeforeFirstHeader;
+    }
   }
   return content;
 }
 
 }  // namespace
 
-bool SaveWouldLoseContent(const std::string& fileName) {
-  return InspectFile(fileName).lostOnSave;
+TLostContent SaveWouldLoseContent(const std::string& fileName) {
+  return InspectFile(fileName).lost;
+}
+
+std::string SaveLossQuestion(const TLostContent& lost, const std::string& displayName) {
+  if (!lost.ChannelSections)
+    return "「" + displayName +
+           "」はチャンネル設定ファイルではありません。\n"
+           "保存すると、このファイルのほかの内容は失われます。\n"
+           "それでも保存しますか？";
+  std::string text = "「" + displayName + "」に保存すると、次の内容は失われます。\n";
+  if (lost.LinesBeforeFirstHeader > 0)
+    text += "・最初のセクションより前の " + std::to_string(lost.LinesBeforeFirstHeader) + " 行\n";
+  if (lost.TextAfterEndMark)
+    text += "・ファイルの終わりを示す文字 (文字コード 26) より後ろのテキスト\n";
+  if (lost.NulBytes) text += "・NUL 文字 (文字コード 0) を含むテキスト\n";
+  if (!lost.DroppedSections.empty()) {
+    text +=
+        "・前のセクションと同じ名前 (大文字と小文字は区別しません) のため読み込まれないセクション";
+    for (std::size_t i = 0; i < lost.DroppedSections.size(); ++i)
+      text += (i == 0 ? "「[" : "、「[") + lost.DroppedSections[i] + "]」";
+    text += "とその行\n";
+  }
+  return text + "それでも保存しますか？";
 }
 
 const TFieldNames& DefaultFieldNames() {
@@ -136,7 +172,11 @@ std::string Describe(const std::vector<TProblem>& problems, const TFieldNames& n
     switch (problem.Kind) {
       case TProblem::Unencodable:
         text += "「";
-        rtl::AppendUtf8(problem.Character, text);
+        // A lone surrogate (a kept byte among them) has no character to show.
+        rtl::AppendUtf8(problem.Character >= 0xD800 && problem.Character <= 0xDFFF
+                            ? U'\uFFFD'
+                            : problem.Character,
+                        text);
         text += "」(" + CodeOf(problem.Character) + ") はシフトJISで保存できない文字です。";
         break;
       case TProblem::LineBreak:
@@ -154,21 +194,49 @@ std::string Describe(const std::vector<TProblem>& problems, const TFieldNames& n
 
 std::string TTextEncoder::Encode(std::u16string_view text, TField field,
                                  std::u16string_view channel) {
-  std::string bytes;
-  while (!text.empty()) {
-    std::size_t bad = 0;
-    if (std::optional<std::string> all = rtl::EncodeCp932(text, &bad)) {
-      bytes += *all;
-      break;
-    }
-    bytes += *rtl::EncodeCp932(text.substr(0, bad));
-    std::size_t units = 1;
-    const char32_t c = CharAt(text, bad, units);
+  const auto refuse = [&](char32_t c) {
     FProblems.push_back({field, TProblem::Unencodable, c,
                          field == TField::Channel ? Utf8(channel) : std::string()});
-    text.remove_prefix(bad + units);
+  };
+  // Runs without kept bytes go to the codec whole; a character it cannot hold is refused and the
+  // run goes on after it.
+  const auto encodeRun = [&](std::u16string_view run, std::string& bytes) {
+    while (!run.empty()) {
+      std::size_t bad = 0;
+      if (std::optional<std::string> all = rtl::EncodeCp932(run, &bad)) {
+        bytes += *all;
+        return;
+      }
+      bytes += *rtl::EncodeCp932(run.substr(0, bad));
+      std::size_t units = 1;
+      refuse(rtl::CharAt(run, bad, units));
+      run.remove_prefix(bad + units);
+    }
+  };
+  std::string bytes;
+  for (;;) {
+    const auto kept = std::find_if(text.begin(), text.end(), rtl::IsByteStandIn);
+    const auto at = static_cast<std::size_t>(kept - text.begin());
+    encodeRun(text.substr(0, at), bytes);
+    if (kept == text.end()) return bytes;
+    // A byte kept from a loaded file (U+DC80..U+DCFF) is written as that byte, which must read
+    // back as itself: not as a character of its own (B1 is ｱ), nor as the lead of a pair with
+    // the next character's first byte (81 then "A" reads back as 、).
+    const char16_t unit = *kept;
+    std::string probe(1, static_cast<char>(unit - 0xDC00));
+    if (at + 1 < text.size()) {
+      std::size_t units = 1;
+      rtl::CharAt(text, at + 1, units);
+      if (const std::optional<std::string> next = rtl::EncodeCp932(text.substr(at + 1, units));
+          next && !next->empty())
+        probe += next->front();
+    }
+    if (rtl::DecodeCp932Lossless(probe).front() == unit)
+      bytes += probe.front();
+    else
+      refuse(unit);
+    text.remove_prefix(at + 1);
   }
-  return bytes;
 }
 
 std::vector<TProblem> TChannelProfile::Problems() const {

@@ -26,14 +26,22 @@ std::string TitleFromExecutableName(std::string_view path) {
   return name;
 }
 
+std::string UsageRefusal(std::string_view program, std::string_view reason) {
+  return std::string(program) + ": " + std::string(reason) + "\n使い方は「" + std::string(program) +
+         " --help」で表示されます。\n";
+}
+
+std::string UnknownOptionText(std::string_view option) {
+  return "不明なオプション「" + std::string(option) + "」です。";
+}
+
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::string_view version) {
   const std::string program = ProgramName(arguments.empty() ? std::string() : arguments.front());
   TCommandLine result;
   auto refuse = [&](const std::string& reason) {
     result.Exit = true;
     result.ExitCode = UsageExitCode;
-    result.Error =
-        program + ": " + reason + "\n使い方は「" + program + " --help」で表示されます。\n";
+    result.Error = UsageRefusal(program, reason);
     return result;
   };
 
@@ -50,7 +58,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::st
     } else if (options && (argument == "-v" || argument == "--version")) {
       showVersion = true;
     } else if (options && argument.size() > 1 && argument.front() == '-') {
-      return refuse("不明なオプション「" + argument + "」です。");
+      return refuse(UnknownOptionText(argument));
     } else {
       files.push_back(argument);
     }
@@ -75,7 +83,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::st
   if (files.size() > 1)
     return refuse("開けるファイルは一つだけです (" + std::to_string(files.size()) +
                   " 個が指定されました)。");
-  if (files.size() == 1 && files.front().empty()) return refuse("ファイル名が空です。");
+  if (files.size() == 1 && files.front().empty()) return refuse(std::string(EmptyFileNameText));
   if (files.size() == 1) result.File = files.front();
   return result;
 }

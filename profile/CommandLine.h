@@ -18,6 +18,14 @@ struct TCommandLine {
 
 inline constexpr int UsageExitCode = 2;
 
+// The answer to a mistake on a command line: the program's name and what is wrong, then where
+// the usage is found. Ends with a line break.
+std::string UsageRefusal(std::string_view program, std::string_view reason);
+// What is wrong when an argument starting with "-" is no option the program knows.
+std::string UnknownOptionText(std::string_view option);
+// What is wrong when a file name is given but empty.
+inline constexpr std::string_view EmptyFileNameText = "ファイル名が空です。";
+
 // arguments in UTF-8, the program's path first; version is the program's version.
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::string_view version);
 

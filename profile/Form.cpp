@@ -92,11 +92,9 @@ TChannelProfile LoadProfile(const std::string& path) {
 std::optional<std::string> SaveQuestion(const std::string& path) {
   // The save dialog does not ask before replacing a file; a file whose content a save would not
   // keep is another matter.
-  if (!SaveWouldLoseContent(path)) return std::nullopt;
-  return "「" + DisplayName(path) +
-         "」はチャンネル設定ファイルではありません。\n"
-         "保存すると、このファイルのほかの内容は失われます。\n"
-         "それでも保存しますか？";
+  const TLostContent lost = SaveWouldLoseContent(path);
+  if (!lost) return std::nullopt;
+  return SaveLossQuestion(lost, DisplayName(path));
 }
 
 void SaveProfile(const TChannelProfile& profile, const std::string& path) {

@@ -12,11 +12,6 @@ namespace {
 
 constexpr std::size_t kNone = std::u16string_view::npos;
 
-// The stand-in for a byte that did not decode (see rtl::DecodeCp932Lossless).
-bool IsByteEscape(char16_t c) {
-  return c >= 0xDC80 && c <= 0xDCFF;
-}
-
 // The kind of a character by its code page 932 bytes (one or two).
 TCharKind KindOfCode(unsigned char lead, unsigned char trail) {
   if (lead < 0x80) return TCharKind::Ascii;
@@ -62,7 +57,7 @@ void ForEachChar(std::u16string_view text, Visit visit) {
       i += 2;
       continue;
     }
-    if (IsByteEscape(c)) {
+    if (rtl::IsByteStandIn(c)) {
       visit(TChar{TCharKind::RawByte, 1, 1});
       ++byte;
       ++i;
@@ -118,7 +113,7 @@ std::size_t Cp932Offset(std::u16string_view decoded, std::size_t unit) {
   std::size_t offset = 0;
   for (std::size_t i = 0; i < unit; ++i) {
     const char16_t c = decoded[i];
-    offset += (c < 0x80 || IsByteEscape(c) || (c >= 0xFF61 && c <= 0xFF9F)) ? 1 : 2;
+    offset += (c < 0x80 || rtl::IsByteStandIn(c) || (c >= 0xFF61 && c <= 0xFF9F)) ? 1 : 2;
   }
   return offset;
 }

@@ -34,7 +34,15 @@ std::string CataloguePlaceholder(std::string_view folder) {
   return "一覧の置き場所: " + std::string(folder);
 }
 
-std::string ErrorMessage(std::exception_ptr error) {
+std::string NotAFolderMessage(std::string_view folder) {
+  return std::string(folder) + ": フォルダーではありません。";
+}
+
+std::string StandardInputMessage() {
+  return "標準入力を読めません。";
+}
+
+std::string ErrorMessage(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const rtl::EOutOfMemory& e) {

@@ -33,6 +33,12 @@ inline constexpr std::string_view DialHint = "上下にドラッグするとポ�
 std::string CatalogueHint(std::string_view folder);
 std::string CataloguePlaceholder(std::string_view folder);
 
+// A folder named to write files into is no folder.
+std::string NotAFolderMessage(std::string_view folder);
+
+// Standard input could not be read.
+std::string StandardInputMessage();
+
 // Memory ran out and no file is known.
 inline constexpr std::string_view OutOfMemoryMessage =
     "メモリが足りないため、操作を続けられませんでした。";
@@ -40,6 +46,6 @@ inline constexpr std::string_view OutOfMemoryMessage =
 // What the error box says about an exception that ended a handler: the out-of-memory sentence for
 // a bare std::bad_alloc, the message of the program's own errors, and a sentence for anything
 // else.
-std::string ErrorMessage(std::exception_ptr error);
+std::string ErrorMessage(const std::exception_ptr& error);
 
 }  // namespace profile

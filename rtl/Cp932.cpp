@@ -1,11 +1,14 @@
 #include "rtl/Cp932.h"
+#include "rtl/Utf16.h"
 
 #include "rtl/CaseFold.h"
 #include "rtl/Cp932Tables.h"
 
 #include <algorithm>
-#include <compare>
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace rtl {
@@ -24,87 +27,418 @@ std::size_t CharLength(std::string_view s, std::size_t i) {
              : 1;
 }
 
-bool IsAscii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+// ---- Tables in the layout of the loops below, made from the generated ones at compile time.
+
+// The character of every two bytes, by first byte * 256 + second byte: a pair's character where
+// the first is a lead byte, else the first byte's own character whatever the second, kNone where
+// that does not decode. One look-up decodes any character without asking what kind it is, and a
+// failure of any kind is one comparison. A lead byte at the end looks up with a second byte 00,
+// which never trails.
+struct DecodeTable {
+  char16_t units[0x10000];
+};
+
+constexpr DecodeTable MakeDecodeTable() {
+  DecodeTable table{};
+  unsigned row = 0;
+  for (unsigned first = 0; first < 256; ++first) {
+    char16_t* units = table.units + first * 256;
+    if (!IsLeadByte(static_cast<unsigned char>(first))) {
+      for (unsigned second = 0; second < 256; ++second) units[second] = cp932::kDecodeSingle[first];
+      continue;
+    }
+    for (unsigned second = 0; second < 256; ++second) {
+      const unsigned t = second - cp932::kTrailFirst;
+      units[second] =
+          t < cp932::kTrailCount ? cp932::kDecodePair[row * cp932::kTrailCount + t] : cp932::kNone;
+    }
+    ++row;
+  }
+  return table;
 }
 
-// The character of the pair lead, trail, or kNone.
-char16_t DecodePair(unsigned char lead, unsigned char trail) {
-  if (trail < cp932::kTrailFirst || trail >= cp932::kTrailFirst + cp932::kTrailCount)
-    return cp932::kNone;
-  const unsigned row = lead <= 0x9F ? lead - 0x81u : lead - 0xE0u + 0x1Fu;
-  return cp932::kDecodePair[row * cp932::kTrailCount + (trail - cp932::kTrailFirst)];
+constexpr DecodeTable kDecode = MakeDecodeTable();
+
+// A character's part of a name key: its letter case folded, in UTF-8, the bytes in memory order
+// in bits 0..23 and their number in bits 24..25. The lone surrogates that stand for undecodable
+// bytes get the same three-byte form, which no character produces, so they stay distinct from
+// every character.
+constexpr std::uint32_t KeyBytes(char16_t unit) {
+  const auto c = static_cast<std::uint32_t>(FoldLetterCase(unit));
+  if (c < 0x80) return c | 1u << 24;
+  if (c < 0x800) return (0xC0 | c >> 6) | (0x80 | (c & 0x3F)) << 8 | 2u << 24;
+  return (0xE0 | c >> 12) | (0x80 | (c >> 6 & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16 | 3u << 24;
 }
 
-// The code of c (ASCII excluded), or 0.
-std::uint16_t EncodeChar(char16_t c) {
-  const unsigned page = cp932::kEncodePage[c >> 8];
-  return page == 0 ? 0 : cp932::kEncodeCodes[(page - 1) * 256u + (c & 0xFFu)];
+// The name key's part of every character as the lossless decoding reads it, with the number of
+// bytes it takes in bits 26..27: a single byte's at rows[byte] + (anything & 0), a pair's at
+// rows[lead] + trail, where rows holds the row in bits 0..15 and the mask in 16..23.
+struct KeyTable {
+  std::array<std::uint32_t, 256> rows{};
+  std::array<std::uint32_t, 256 * (1 + 60)> parts{};
+};
+
+constexpr KeyTable MakeKeyTable() {
+  KeyTable table;
+  unsigned row = 0;
+  for (unsigned first = 0; first < 256; ++first) {
+    const char16_t single = cp932::kDecodeSingle[first];
+    const char16_t alone = single != cp932::kNone ? single : static_cast<char16_t>(0xDC00 + first);
+    table.parts[first] = KeyBytes(alone) | 1u << 26;
+    if (!IsLeadByte(static_cast<unsigned char>(first))) {
+      table.rows[first] = first;
+      continue;
+    }
+    ++row;
+    table.rows[first] = row * 256 | 0xFFu << 16;
+    for (unsigned second = 0; second < 256; ++second) {
+      const char16_t pair = kDecode.units[first << 8 | second];
+      table.parts[row * 256 + second] =
+          pair != cp932::kNone ? KeyBytes(pair) | 2u << 26 : table.parts[first];
+    }
+  }
+  return table;
 }
+
+constexpr KeyTable kKey = MakeKeyTable();
+
+// What encoding writes for every UTF-16 unit: the code's bytes in memory order as one 16-bit
+// value (a single byte in the low byte), so both kinds are one store and the length is whether
+// it exceeds FF. kNoCode for units without a code: never a pair's value, whose second byte is at
+// most FC. ASCII is itself.
+inline constexpr std::uint16_t kNoCode = 0xFFFF;
+
+struct EncodeTable {
+  std::uint16_t bytes[0x10000];
+};
+
+constexpr EncodeTable MakeEncodeTable() {
+  EncodeTable table{};
+  for (unsigned c = 0; c < 0x10000; ++c) {
+    const unsigned page = cp932::kEncodePage[c >> 8];
+    const unsigned code = c < 0x80    ? c
+                          : page == 0 ? 0
+                                      : cp932::kEncodeCodes[(page - 1) * 256 + (c & 0xFF)];
+    table.bytes[c] = static_cast<std::uint16_t>(c != 0 && code == 0 ? kNoCode
+                                                : code > 0xFF ? (code >> 8) | (code & 0xFF) << 8
+                                                              : code);
+  }
+  return table;
+}
+
+constexpr EncodeTable kEncode = MakeEncodeTable();
+
+// ---- Blocks of 16 bytes or 16 UTF-16 units: portable vectors where the compiler has them (g++
+// and clang, MinGW included; SSE2 on x86-64, plain registers elsewhere), plain loops otherwise.
+
+inline constexpr std::size_t kBlock = 16;
+
+std::uint64_t Load64(const void* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// The character at b (b[1] is read and may be anything).
+char16_t DecodeAt(const unsigned char* b) {
+  return kDecode.units[b[0] << 8 | b[1]];
+}
+
+void Store16(char* o, std::uint16_t v) {
+  std::memcpy(o, &v, sizeof v);
+}
+
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+bool AsciiBlock(const unsigned char* b) {
+  return ((Load64(b) | Load64(b + 8)) & kHighBits) == 0;
+}
+
+// The number of ASCII units at the start of the 16 units at t.
+unsigned AsciiUnits(const char16_t* t) {
+  constexpr std::uint64_t kNotAscii = 0xFF80FF80FF80FF80u;
+  const std::uint64_t w[4] = {Load64(t) & kNotAscii, Load64(t + 4) & kNotAscii,
+                              Load64(t + 8) & kNotAscii, Load64(t + 12) & kNotAscii};
+  if ((w[0] | w[1] | w[2] | w[3]) == 0) return 16;
+  unsigned k = 0;
+  while (w[k] == 0) ++k;
+  return 4 * k + static_cast<unsigned>(std::countr_zero(w[k])) / 16;
+}
+
+#if defined(__GNUC__)
+typedef unsigned char U8x16 __attribute__((vector_size(16)));
+typedef std::uint16_t U16x8 __attribute__((vector_size(16)));
+typedef std::uint16_t U16x16 __attribute__((vector_size(32)));
+
+// The number of leading lanes of 16 bits that are all ones in the 16 bytes of lanes.
+unsigned LeadingLanes(const void* lanes) {
+  std::uint64_t half[2];
+  std::memcpy(half, lanes, sizeof half);
+  if (~half[0]) return static_cast<unsigned>(std::countr_zero(~half[0])) / 16;
+  if (~half[1]) return 4 + static_cast<unsigned>(std::countr_zero(~half[1])) / 16;
+  return 8;
+}
+
+void WidenBlock(const unsigned char* b, char16_t* o) {
+  U8x16 narrow;
+  std::memcpy(&narrow, b, sizeof narrow);
+  const U16x16 wide = __builtin_convertvector(narrow, U16x16);
+  std::memcpy(o, &wide, sizeof wide);
+}
+
+// Decodes the pairs at the start of the 16 bytes at b into o, as far as they are pairs that
+// decode; returns how many. All eight places are written, the rest to be overwritten.
+unsigned DecodePairs(const unsigned char* b, char16_t* o) {
+  U16x8 v;
+  std::memcpy(&v, b, sizeof v);
+  const U16x8 index = v << 8 | v >> 8;
+  const char16_t* const table = kDecode.units;
+  const U16x8 units = {table[index[0]], table[index[1]], table[index[2]], table[index[3]],
+                       table[index[4]], table[index[5]], table[index[6]], table[index[7]]};
+  std::memcpy(o, &units, sizeof units);
+  // 81..9F and E0..FC become A1..BF and C0..DC: one range.
+  const auto pairs = (((index >> 8) ^ 0x20) - 0xA1 < 0x3C) & (units != std::uint16_t{cp932::kNone});
+  return LeadingLanes(&pairs);
+}
+
+// Appends the key parts of the pairs at the start of the 16 bytes at b, as far as they are
+// pairs that decode; returns how many.
+unsigned PutKeyPairs(const unsigned char* b, char*& o) {
+  U16x8 v;
+  std::memcpy(&v, b, sizeof v);
+  const U16x8 index = v << 8 | v >> 8;
+  const auto leads = ((index >> 8) ^ 0x20) - 0xA1 < 0x3C;
+  // A lead byte's row of parts: 81..9F are rows 1..31, E0..FC rows 32..60.
+  const U16x8 row = index - 0x8000 - (index & 0x4000);
+  const unsigned n = LeadingLanes(&leads);
+  unsigned k = 0;
+  for (; k < n; ++k) {
+    const std::uint32_t part = kKey.parts[row[k]];
+    if (part >> 26 != 2) break;
+    std::memcpy(o, &part, sizeof part);
+    o += part >> 24 & 3;
+  }
+  return k;
+}
+
+void NarrowUnits(const char16_t* t, char* o) {
+  U16x16 units;
+  std::memcpy(&units, t, sizeof units);
+  const U8x16 narrow = __builtin_convertvector(units, U8x16);
+  std::memcpy(o, &narrow, sizeof narrow);
+}
+
+// True when none of bits is set in any 64 bits of v.
+template <typename Vector>
+bool NoBits(const Vector& v, std::uint64_t bits) {
+  std::uint64_t words[sizeof v / 8];
+  std::memcpy(words, &v, sizeof words);
+  std::uint64_t any = 0;
+  for (const std::uint64_t w : words) any |= w;
+  return (any & bits) == 0;
+}
+
+// Widens the ASCII at b to o 32 bytes at a time while there are 32 bytes of it among the n;
+// returns how many bytes it widened.
+std::size_t WidenAscii(const unsigned char* b, std::size_t n, char16_t* o) {
+  std::size_t i = 0;
+  for (; n - i >= 32; i += 32) {
+    U8x16 v[2];
+    std::memcpy(v, b + i, sizeof v);
+    if (!NoBits(v[0] | v[1], kHighBits)) break;
+    const U16x16 wide[2] = {__builtin_convertvector(v[0], U16x16),
+                            __builtin_convertvector(v[1], U16x16)};
+    std::memcpy(o + i, wide, sizeof wide);
+  }
+  return i;
+}
+
+// Narrows the ASCII units at t to o 32 at a time while there are 32 of them among the n;
+// returns how many units it narrowed.
+std::size_t NarrowAscii(const char16_t* t, std::size_t n, char* o) {
+  std::size_t i = 0;
+  for (; n - i >= 32; i += 32) {
+    U16x16 u[2];
+    std::memcpy(u, t + i, sizeof u);
+    if (!NoBits(u[0] | u[1], 0xFF80FF80FF80FF80u)) break;
+    const U8x16 narrow[2] = {__builtin_convertvector(u[0], U8x16),
+                             __builtin_convertvector(u[1], U8x16)};
+    std::memcpy(o + i, narrow, sizeof narrow);
+  }
+  return i;
+}
+#else
+void WidenBlock(const unsigned char* b, char16_t* o) {
+  for (std::size_t k = 0; k < kBlock; ++k) o[k] = b[k];
+}
+
+unsigned DecodePairs(const unsigned char* b, char16_t* o) {
+  unsigned k = 0;
+  for (; k < 8 && IsLeadByte(b[2 * k]); ++k) {
+    o[k] = DecodeAt(b + 2 * k);
+    if (o[k] == cp932::kNone) break;
+  }
+  return k;
+}
+
+unsigned PutKeyPairs(const unsigned char* b, char*& o) {
+  unsigned k = 0;
+  for (; k < 8 && IsLeadByte(b[2 * k]); ++k) {
+    const std::uint32_t part = kKey.parts[(kKey.rows[b[2 * k]] & 0xFFFF) + b[2 * k + 1]];
+    if (part >> 26 != 2) break;
+    std::memcpy(o, &part, sizeof part);
+    o += part >> 24 & 3;
+  }
+  return k;
+}
+
+void NarrowUnits(const char16_t* t, char* o) {
+  for (std::size_t k = 0; k < kBlock; ++k) o[k] = static_cast<char>(t[k]);
+}
+
+std::size_t WidenAscii(const unsigned char* b, std::size_t n, char16_t* o) {
+  std::size_t i = 0;
+  for (; n - i >= kBlock && AsciiBlock(b + i); i += kBlock) WidenBlock(b + i, o + i);
+  return i;
+}
+
+std::size_t NarrowAscii(const char16_t* t, std::size_t n, char* o) {
+  std::size_t i = 0;
+  for (; n - i >= kBlock && AsciiUnits(t + i) == kBlock; i += kBlock) NarrowUnits(t + i, o + i);
+  return i;
+}
+#endif
 
 // Decodes bytes [i, size) into o as far as they decode, advancing o; returns where it stopped.
 // Every character, one byte or two, is one UTF-16 unit, so a buffer of one unit per byte holds
 // any decoding.
 std::size_t DecodeFrom(const unsigned char* b, std::size_t i, std::size_t size, char16_t*& o) {
-  while (i < size) {
-    const char16_t single = cp932::kDecodeSingle[b[i]];
-    if (single != cp932::kNone) {
-      *o++ = single;
-      ++i;
+  char16_t* out = o;
+  // A run at a time: up to 16 ASCII bytes, up to 8 pairs, or one byte from 80 up that opens no
+  // pair. A run reads 16 bytes (a single byte's look-up the byte after it) and may write past
+  // its end what the next run overwrites.
+  while (size - i > kBlock) {
+    const unsigned char* const at = b + i;
+    const std::uint64_t high0 = Load64(at) & kHighBits;
+    const std::uint64_t high1 = Load64(at + 8) & kHighBits;
+    if ((high0 | high1) == 0) {
+      WidenBlock(at, out);
+      const std::size_t ascii = kBlock + WidenAscii(at + kBlock, size - i - kBlock, out + kBlock);
+      out += ascii;
+      i += ascii;
       continue;
     }
-    if (!IsLeadByte(b[i]) || i + 1 == size) break;
-    const char16_t pair = DecodePair(b[i], b[i + 1]);
-    if (pair == cp932::kNone) break;
-    *o++ = pair;
-    i += 2;
+    if ((high0 & 0x80) == 0) {
+      const unsigned ascii = high0 != 0 ? static_cast<unsigned>(std::countr_zero(high0)) / 8
+                                        : 8 + static_cast<unsigned>(std::countr_zero(high1)) / 8;
+      WidenBlock(at, out);
+      out += ascii;
+      i += ascii;
+      continue;
+    }
+    if (const unsigned pairs = DecodePairs(at, out)) {
+      out += pairs;
+      i += 2 * pairs;
+      continue;
+    }
+    const char16_t c = DecodeAt(at);
+    if (c == cp932::kNone) break;
+    *out++ = c;
+    ++i;
   }
+  while (i < size) {
+    const char16_t c = kDecode.units[b[i] << 8 | (i + 1 < size ? b[i + 1] : 0)];
+    if (c == cp932::kNone) break;
+    *out++ = c;
+    i += 1 + IsLeadByte(b[i]);
+  }
+  o = out;
   return i;
 }
 
 // Encodes text from position i into o as far as it encodes, advancing o; returns where it
-// stopped. A surrogate never encodes here. Two bytes per unit hold any encoding.
-std::size_t EncodeFrom(std::u16string_view text, std::size_t i, char*& o) {
-  for (; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c < 0x80) {
-      *o++ = static_cast<char>(c);
+// stopped. A surrogate never encodes here. o needs room for two bytes per unit: every unit is
+// written as two bytes, the second overwritten where the code has one byte.
+std::size_t EncodeFrom(const char16_t* t, std::size_t i, std::size_t size, char*& o) {
+  char* out = o;
+  while (size - i >= kBlock) {
+    // ASCII up to the first other unit, narrowed 16 at a time: the bytes past it are
+    // overwritten next, and the 16 units ahead have room for 16 bytes at least.
+    if (const unsigned ascii = AsciiUnits(t + i)) {
+      NarrowUnits(t + i, out);
+      const std::size_t run =
+          ascii == kBlock ? kBlock + NarrowAscii(t + i + kBlock, size - i - kBlock, out + kBlock)
+                          : ascii;
+      out += run;
+      i += run;
       continue;
     }
-    const std::uint16_t code = EncodeChar(c);
-    if (code == 0) break;
-    if (code > 0xFF) *o++ = static_cast<char>(code >> 8);
-    *o++ = static_cast<char>(code & 0xFF);
+    for (const std::size_t end = i + kBlock; i < end; ++i) {
+      const std::uint16_t bytes = kEncode.bytes[t[i]];
+      if (bytes == kNoCode) {
+        o = out;
+        return i;
+      }
+      Store16(out, bytes);
+      out += 1 + (bytes > 0xFF);
+    }
   }
+  for (; i < size; ++i) {
+    const std::uint16_t bytes = kEncode.bytes[t[i]];
+    if (bytes == kNoCode) break;
+    Store16(out, bytes);
+    out += 1 + (bytes > 0xFF);
+  }
+  o = out;
   return i;
 }
 
-bool IsByteEscape(char16_t c) {
-  return c >= 0xDC80 && c <= 0xDCFF;
+// Letter case folding, quick for the kana and kanji between the foldable ranges.
+char16_t Fold(char16_t c) {
+  if (c >= 0x2170 && c < 0xFF21) return c;
+  return static_cast<char16_t>(FoldLetterCase(c));
 }
 
-// The fold's ASCII part, for the paths where both names are ASCII.
+// The character at b[i] as the lossless decoding gives it, folded; advances i past it.
+char16_t NextFolded(const unsigned char* b, std::size_t& i, std::size_t size) {
+  const char16_t c = kDecode.units[b[i] << 8 | (i + 1 < size ? b[i + 1] : 0)];
+  if (c == cp932::kNone) return static_cast<char16_t>(0xDC00 + b[i++]);
+  i += 1 + IsLeadByte(b[i]);
+  return Fold(c);
+}
+
+bool IsAscii(std::string_view s) {
+  const auto* b = reinterpret_cast<const unsigned char*>(s.data());
+  std::size_t i = 0;
+  for (; s.size() - i >= kBlock; i += kBlock)
+    if (!AsciiBlock(b + i)) return false;
+  for (; i < s.size(); ++i)
+    if (b[i] >= 0x80) return false;
+  return true;
+}
+
+// ASCII lower case of eight ASCII bytes.
+std::uint64_t LowerAscii8(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  // Bit 7 of a byte set from 'A' up, and from past 'Z' up; no byte carries into the next.
+  const std::uint64_t fromA = w + (0x80 - 'A') * kOnes;
+  const std::uint64_t pastZ = w + (0x80 - 'Z' - 1) * kOnes;
+  return w | ((fromA & ~pastZ & 0x80 * kOnes) >> 2);
+}
+
 char AsciiLower(char c) {
   const auto b = static_cast<unsigned char>(c);
   return b < 0x80 ? static_cast<char>(FoldLetterCase(b)) : c;
 }
 
-std::u16string FoldedName(std::string_view name) {
-  std::u16string text = DecodeCp932Lossless(name);
-  for (char16_t& c : text) c = static_cast<char16_t>(FoldLetterCase(c));
-  return text;
-}
-
-int CompareUnits(const std::u16string& a, const std::u16string& b) {
-  const auto order = std::lexicographical_compare_three_way(a.begin(), a.end(), b.begin(), b.end());
-  return order < 0 ? -1 : (order > 0 ? 1 : 0);
-}
-
-std::string AsciiLowered(std::string_view s) {
-  std::string lowered(s);
-  for (char& c : lowered) c = AsciiLower(c);
-  return lowered;
+// Writes the lower case of the ASCII text s to o.
+void LowerAscii(std::string_view s, char* o) {
+  std::size_t i = 0;
+  for (; s.size() - i >= 8; i += 8) {
+    const std::uint64_t lower = LowerAscii8(Load64(s.data() + i));
+    std::memcpy(o + i, &lower, sizeof lower);
+  }
+  for (; i < s.size(); ++i) o[i] = AsciiLower(s[i]);
 }
 
 }  // namespace
@@ -156,13 +490,14 @@ std::u16string DecodeCp932Lossless(std::string_view bytes) {
 }
 
 std::optional<std::string> EncodeCp932(std::u16string_view text, std::size_t* badIndex) {
+  // Two bytes per unit hold any encoding.
   std::string bytes(2 * text.size(), '\0');
   char* o = bytes.data();
   std::size_t pos = 0;
-  while ((pos = EncodeFrom(text, pos, o)) < text.size()) {
+  while ((pos = EncodeFrom(text.data(), pos, text.size(), o)) < text.size()) {
     // No character of the code page lies outside the basic plane, so a surrogate is either a
     // byte kept by DecodeCp932Lossless or a character that cannot be encoded.
-    if (!IsByteEscape(text[pos])) {
+    if (!rtl::IsByteStandIn(text[pos])) {
       if (badIndex) *badIndex = pos;
       return std::nullopt;
     }
@@ -175,37 +510,91 @@ std::optional<std::string> EncodeCp932(std::u16string_view text, std::size_t* ba
 
 namespace {
 
-// UTF-8 of folded text; the lone surrogates of undecodable bytes get the same three-byte form,
-// which no character produces, so they stay distinct from every character.
-std::string KeyOfFolded(std::u16string_view folded) {
-  std::string key;
-  key.reserve(folded.size());
-  for (char16_t c : folded) {
-    if (c < 0x80) {
-      key.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      key.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      key.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      key.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      key.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      key.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+// Appends the key part of c at o, which has room for four bytes; returns the end.
+char* PutKeyUnit(char16_t c, char* o) {
+  const std::uint32_t part = KeyBytes(c);
+  std::memcpy(o, &part, sizeof part);
+  return o + (part >> 24);
+}
+
+// Compares the folded characters of a and b as UTF-16 units: negative, zero or positive.
+int CompareFolded(std::string_view a, std::string_view b) {
+  const auto* x = reinterpret_cast<const unsigned char*>(a.data());
+  const auto* y = reinterpret_cast<const unsigned char*>(b.data());
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const char16_t cx = NextFolded(x, i, a.size());
+    const char16_t cy = NextFolded(y, j, b.size());
+    if (cx != cy) return cx < cy ? -1 : 1;
   }
-  return key;
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  return 0;
+}
+
+// Appends the key parts of the characters from b[i] on while i < end, at least one, and returns
+// where it stopped: at end, or past it where the last character or ASCII run passes it (an
+// ASCII run is cut back to end). b must be readable to end + 16.
+std::size_t PutKeyParts(const unsigned char* b, std::size_t i, std::size_t end, char*& o) {
+  while (i < end) {
+    const std::uint64_t words[2] = {Load64(b + i), Load64(b + i + 8)};
+    const std::uint64_t high0 = words[0] & kHighBits;
+    const std::uint64_t high1 = words[1] & kHighBits;
+    if ((high0 & 0x80) == 0) {
+      const std::size_t ascii = std::min<std::size_t>(
+          end - i, (high0 | high1) == 0 ? 16
+                   : high0 != 0         ? static_cast<unsigned>(std::countr_zero(high0)) / 8
+                                        : 8 + static_cast<unsigned>(std::countr_zero(high1)) / 8);
+      const std::uint64_t lower[2] = {LowerAscii8(words[0]), LowerAscii8(words[1])};
+      std::memcpy(o, lower, sizeof lower);
+      o += ascii;
+      i += ascii;
+      continue;
+    }
+    if (const unsigned pairs = PutKeyPairs(b + i, o)) {
+      i += 2 * pairs;
+      continue;
+    }
+    const std::uint32_t row = kKey.rows[b[i]];
+    const std::uint32_t part = kKey.parts[(row & 0xFFFF) + (b[i + 1] & row >> 16)];
+    std::memcpy(o, &part, sizeof part);
+    o += part >> 24 & 3;
+    i += part >> 26;
+  }
+  return i;
 }
 
 }  // namespace
 
 std::string NameKey(std::string_view name) {
-  if (IsAscii(name)) return AsciiLowered(name);
-  return KeyOfFolded(FoldedName(name));
+  if (IsAscii(name)) {
+    std::string key(name.size(), '\0');
+    LowerAscii(name, key.data());
+    return key;
+  }
+  // No byte gives more than three bytes of key: a pair gives at most three, a single byte a
+  // half-width kana or an undecodable byte's three. Parts are stored four bytes at a time, and
+  // ASCII sixteen, so some more.
+  std::string key(3 * name.size() + kBlock, '\0');
+  char* o = key.data();
+  const auto* b = reinterpret_cast<const unsigned char*>(name.data());
+  std::size_t i = 0;
+  if (name.size() > kBlock) i = PutKeyParts(b, 0, name.size() - kBlock, o);
+  // The rest, fewer than 17 bytes, from a copy with zeros after it, which are ASCII and never
+  // trail a lead byte: the same loop reads 17 bytes ahead and ends exactly at the name's end.
+  unsigned char rest[3 * kBlock] = {};
+  std::memcpy(rest, b + i, name.size() - i);
+  PutKeyParts(rest, 0, name.size() - i, o);
+  key.resize(static_cast<std::size_t>(o - key.data()));
+  return key;
 }
 
 std::string NameKey(std::u16string_view text) {
-  std::u16string folded(text);
-  for (char16_t& c : folded) c = static_cast<char16_t>(FoldLetterCase(c));
-  return KeyOfFolded(folded);
+  std::string key(3 * text.size() + 1, '\0');
+  char* o = key.data();
+  for (const char16_t c : text) o = PutKeyUnit(c, o);
+  key.resize(static_cast<std::size_t>(o - key.data()));
+  return key;
 }
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -217,7 +606,7 @@ bool SameName(std::string_view a, std::string_view b) {
            });
   // A byte from 80 up never folds to ASCII, decoded or kept as a byte.
   if (asciiA != asciiB) return false;
-  return FoldedName(a) == FoldedName(b);
+  return CompareFolded(a, b) == 0;
 }
 
 int CompareNames(std::string_view a, std::string_view b) {
@@ -231,7 +620,7 @@ int CompareNames(std::string_view a, std::string_view b) {
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
   }
-  return CompareUnits(FoldedName(a), FoldedName(b));
+  return CompareFolded(a, b);
 }
 
 }  // namespace rtl

@@ -1,6 +1,7 @@
 // The file calls on Windows.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -53,25 +54,72 @@ std::optional<std::wstring> WidePath(std::string_view path) {
   return LongForm(std::wstring(wide->begin(), wide->end()), 0);
 }
 
+// No single call moves more than this; DWORD counts stop at 4 GiB.
+constexpr std::size_t kMaxCall = 1u << 30;
+
+int LastError() {
+  return static_cast<int>(GetLastError());
+}
+
 TFileOps SystemFileOps() {
   return {
-      [](const wchar_t* path, unsigned long access, unsigned long share, unsigned long disposition,
-         unsigned long attributes) -> TFileHandle {
-        return CreateFileW(path, access, share, nullptr, disposition, attributes, nullptr);
+      [](const wchar_t* path, TOpenMode mode, TFileHandle& file) {
+        DWORD access = GENERIC_READ | GENERIC_WRITE;
+        // Others may go on reading whatever this program writes; nobody else may write meanwhile.
+        DWORD share = FILE_SHARE_READ;
+        DWORD disposition = CREATE_NEW;
+        switch (mode) {
+          case TOpenMode::Read:
+            // Reading never stands in the way of another program, nor of a save that replaces
+            // the file. A folder is refused by the system itself (access denied).
+            access = GENERIC_READ;
+            share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+            disposition = OPEN_EXISTING;
+            break;
+          case TOpenMode::Update:
+            // Others may open the file meanwhile, another save of this program among them, which
+            // then waits for the lock: the exclusive lock a rewrite takes keeps every other
+            // handle's reads and writes out until it is done (Windows enforces it).
+            share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+            disposition = OPEN_EXISTING;
+            break;
+          case TOpenMode::Create:
+          case TOpenMode::CreatePrivate:
+            break;
+        }
+        file =
+            CreateFileW(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return file == INVALID_HANDLE_VALUE ? LastError() : 0;
       },
-      [](TFileHandle file, void* data, unsigned long count, unsigned long* done) -> bool {
-        return ReadFile(file, data, count, done, nullptr);
+      [](TFileHandle file, void* data, std::size_t count, std::size_t& done) {
+        DWORD got = 0;
+        const bool ok =
+            ReadFile(file, data, static_cast<DWORD>(std::min(count, kMaxCall)), &got, nullptr);
+        done = got;
+        return ok ? 0 : LastError();
       },
-      [](TFileHandle file, const void* data, unsigned long count, unsigned long* done) -> bool {
-        return WriteFile(file, data, count, done, nullptr);
+      [](TFileHandle file, const void* data, std::size_t count, std::size_t& done) {
+        DWORD put = 0;
+        const bool ok =
+            WriteFile(file, data, static_cast<DWORD>(std::min(count, kMaxCall)), &put, nullptr);
+        done = put;
+        return ok ? 0 : LastError();
       },
-      [](TFileHandle file) -> bool { return FlushFileBuffers(file); },
-      [](TFileHandle file) -> bool { return CloseHandle(file); },
-      PutInPlace,
-      [](TFileHandle file, long long length) -> bool {
+      [](TFileHandle file) { return FlushFileBuffers(file) ? 0 : LastError(); },
+      [](TFileHandle file) { return CloseHandle(file) ? 0 : LastError(); },
+      [](const wchar_t* from, const wchar_t* to) { return PutInPlace(from, to) ? 0 : LastError(); },
+      [](TFileHandle file, std::uint64_t length) {
         LARGE_INTEGER at{};
-        at.QuadPart = length;
-        return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+        at.QuadPart = static_cast<LONGLONG>(length);
+        return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file) ? 0
+                                                                                     : LastError();
+      },
+      // The lock covers every byte a file can have, so that it holds however the file grows.
+      [](TFileHandle file, TLockMode mode) {
+        OVERLAPPED from{};
+        const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY |
+                            (mode == TLockMode::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+        return LockFileEx(file, flags, 0, MAXDWORD, MAXDWORD, &from) ? 0 : LastError();
       },
   };
 }
@@ -80,8 +128,13 @@ const TFileOps& FileOps() {
   return InForce();
 }
 
-TFileOps SetFileOps(const TFileOps& ops) {
+TFileOps SetFileOps(TFileOps ops) {
   return std::exchange(InForce(), ops);
+}
+
+bool LockBusy(int errorCode) {
+  return errorCode == ERROR_LOCK_VIOLATION || errorCode == ERROR_IO_PENDING ||
+         errorCode == ERROR_SHARING_VIOLATION;
 }
 
 TPathInfo PathInfo(const std::string& path) {

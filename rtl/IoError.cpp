@@ -11,23 +11,48 @@
 
 namespace rtl {
 
-EInOutError EInOutError::FromErrno(int errorCode, const std::string& action,
-                                   const std::string& fileName) {
-  return EInOutError(errorCode, action + " " + fileName + ": " + std::strerror(errorCode));
+namespace {
+
+// What messages say was being done; the words of the messages before failures had kinds.
+const char* ActionText(TIoFailure failure) {
+  switch (failure) {
+    case TIoFailure::OpenRead:
+      return "Cannot open file";
+    case TIoFailure::Read:
+    case TIoFailure::ChangedWhileRead:
+      return "Cannot read file";
+    case TIoFailure::Replace:
+      return "Cannot replace";
+    case TIoFailure::Lock:
+      return "Cannot lock file";
+    case TIoFailure::Create:
+    case TIoFailure::Write:
+    case TIoFailure::Sync:
+    case TIoFailure::NotRegularFile:
+    case TIoFailure::TooLarge:
+      break;
+  }
+  return "Cannot write";
 }
 
-EInOutError EInOutError::NotRegularFile(const std::string& action, const std::string& fileName) {
-  return EInOutError(EINVAL, action + " " + fileName + ": not a regular file");
+}  // namespace
+
+EInOutError EInOutError::FromSystemError(TIoFailure failure, int errorCode,
+                                         const std::string& fileName) {
+  return EInOutError(
+      failure, fileName, errorCode,
+      std::string(ActionText(failure)) + " " + fileName + ": " + SystemErrorText(errorCode));
+}
+
+EInOutError EInOutError::NotRegularFile(bool writing, const std::string& fileName) {
+  return EInOutError(TIoFailure::NotRegularFile, fileName, SystemCodes().NotRegular,
+                     std::string(writing ? "Cannot write " : "Cannot read file ") + fileName +
+                         ": not a regular file");
 }
 
 EOutOfMemory::EOutOfMemory(TAction action, const std::string& fileName)
     : message_(fileName + (action == Loading ? " を読み込むためのメモリが足りません。"
                                              : " を保存するためのメモリが足りません。")) {}
-
-EInOutError EInOutError::FromSystemError(int errorCode, const std::string& action,
-                                         const std::string& fileName) {
-  return EInOutError(errorCode, action + " " + fileName + ": " + SystemErrorText(errorCode));
-}
 
 #ifdef _WIN32
 std::string SystemErrorText(int errorCode) {
@@ -45,9 +70,20 @@ std::string SystemErrorText(int errorCode) {
   if (message.empty()) return "Windows error " + std::to_string(errorCode);
   return Utf16ToUtf8(message);
 }
+
+const TSystemCodes& SystemCodes() {
+  static const TSystemCodes codes{ERROR_DISK_FULL, ERROR_FILE_TOO_LARGE, ERROR_RETRY,
+                                  ERROR_NOT_SUPPORTED, ERROR_ACCESS_DENIED};
+  return codes;
+}
 #else
 std::string SystemErrorText(int errorCode) {
   return std::strerror(errorCode);
+}
+
+const TSystemCodes& SystemCodes() {
+  static const TSystemCodes codes{ENOSPC, EFBIG, EAGAIN, EINVAL, EISDIR};
+  return codes;
 }
 #endif
 

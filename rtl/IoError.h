@@ -7,24 +7,49 @@
 
 namespace rtl {
 
+// What the file layer was doing when it failed, so that a caller can say it in its own words.
+enum class TIoFailure {
+  OpenRead,          // opening a file to read it
+  Read,              // reading it
+  Create,            // making the file a save writes, or opening the target to rewrite it
+  Write,             // writing, cutting or closing it
+  Sync,              // making its bytes reach the disk
+  Replace,           // putting the new file in the target's place
+  Lock,              // another program kept the file locked too long
+  NotRegularFile,    // a device, pipe or socket where a file was expected
+  TooLarge,          // larger than the bound of a read, or a save would make it so
+  ChangedWhileRead,  // another program kept rewriting it while it was read
+};
+
+// Every failure, for callers that give each one a sentence.
+inline constexpr TIoFailure kIoFailures[] = {
+    TIoFailure::OpenRead, TIoFailure::Read,
+    TIoFailure::Create,   TIoFailure::Write,
+    TIoFailure::Sync,     TIoFailure::Replace,
+    TIoFailure::Lock,     TIoFailure::NotRegularFile,
+    TIoFailure::TooLarge, TIoFailure::ChangedWhileRead,
+};
+
 class EInOutError : public std::runtime_error {
  public:
   // message names the file and the reason; errorCode is the system's (errno on POSIX,
-  // GetLastError() on Windows).
-  EInOutError(int errorCode, const std::string& message)
-      : std::runtime_error(message), ErrorCode(errorCode) {}
+  // GetLastError() on Windows); fileName is the file as the caller named it (UTF-8).
+  EInOutError(TIoFailure failure, std::string fileName, int errorCode, const std::string& message)
+      : std::runtime_error(message),
+        Failure(failure),
+        FileName(std::move(fileName)),
+        ErrorCode(errorCode) {}
 
-  // Builds the error from errno-style code: "<what> <file>: <system reason>".
-  static EInOutError FromErrno(int errorCode, const std::string& action,
-                               const std::string& fileName);
-  // "<what> <file>: not a regular file" (a device, pipe or socket where a file was expected).
-  static EInOutError NotRegularFile(const std::string& action, const std::string& fileName);
-
-  // Builds the error from the system's code for a failed call (errno on POSIX, GetLastError()
-  // on Windows): "<what> <file>: <system reason>".
-  static EInOutError FromSystemError(int errorCode, const std::string& action,
+  // "<what was done> <file>: <the system's reason>", from the system's code for a failed call
+  // (errno on POSIX, GetLastError() on Windows).
+  static EInOutError FromSystemError(TIoFailure failure, int errorCode,
                                      const std::string& fileName);
+  // "<what was done> <file>: not a regular file" (a device, pipe or socket where a file was
+  // expected), for a read or a write.
+  static EInOutError NotRegularFile(bool writing, const std::string& fileName);
 
+  TIoFailure Failure;
+  std::string FileName;
   int ErrorCode;
 };
 
@@ -42,5 +67,15 @@ class EOutOfMemory : public std::bad_alloc {
 
 // The system's own words for an error code of FromSystemError, in UTF-8.
 std::string SystemErrorText(int errorCode);
+
+// The system's codes for the failures the file layer finds out itself.
+struct TSystemCodes {
+  int NoSpace;     // a write that wrote nothing
+  int TooLarge;    // past the bound of a read
+  int Changed;     // changed while read, every try
+  int NotRegular;  // not a regular file
+  int Folder;      // a folder where a file was to be read
+};
+const TSystemCodes& SystemCodes();
 
 }  // namespace rtl

@@ -106,23 +106,23 @@ bool MapDateFormat(std::string_view format, TFormatSettings& settings) {
     }
     switch (t.conversion) {
       case 'Y':
-        fields.push_back("yyyy");
+        fields.emplace_back("yyyy");
         kinds += 'y';
         break;
       case 'y':
-        fields.push_back("yy");
+        fields.emplace_back("yy");
         kinds += 'y';
         break;
       case 'm':
-        fields.push_back("MM");
+        fields.emplace_back("MM");
         kinds += 'M';
         break;
       case 'd':
-        fields.push_back("dd");
+        fields.emplace_back("dd");
         kinds += 'd';
         break;
       case 'e':
-        fields.push_back("d");
+        fields.emplace_back("d");
         kinds += 'd';
         break;
       default:

@@ -1,6 +1,6 @@
 // The user's locale on POSIX systems: what the C library tells of the environment's locale.
 #include <langinfo.h>
-#include <locale.h>
+#include <clocale>
 
 #include <algorithm>
 #include <optional>

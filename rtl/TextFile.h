@@ -7,7 +7,9 @@
 // that line's text and the rest of the physical line is skipped. Lines have no length limit.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -28,19 +30,24 @@ struct TTextBuffer {
   std::size_t Size = 0;
 };
 
-// Gives how many bytes it put at into (at most room; 0 at the end of the input), or throws.
-using TReadCall = std::function<std::size_t(char* into, std::size_t room)>;
+// No bound on a read.
+inline constexpr std::uint64_t kNoReadLimit = UINT64_MAX;
 
-// The read loop of the platforms' ReadTextFile: reads chunks of at most chunk bytes through read
-// into result, first sized to capacity. Unbounded, it reads to the end of the input, growing as
-// needed. Bounded, it reads at most capacity bytes and answers false when there was more.
-bool ReadChunks(const TReadCall& read, std::size_t chunk, std::size_t capacity, bool bounded,
-                TTextBuffer& result);
+// Reads the whole regular file through chunks of bufferSize bytes (0 or less:
+// DefaultTextBufferSize), at most limit bytes, counted as they arrive (a file may claim less
+// than it holds). Another program's rewrite in place cannot mix two versions: the read holds a
+// shared lock, which this program's rewrites respect, and a read that sees the file change
+// (length, times or identity) is repeated, and after a few tries refused.
+//
+// Throws EInOutError naming the file when it cannot be opened or read (a folder included), when
+// it is no regular file (a device, a pipe), when it holds more than limit bytes (TooLarge), or
+// when it kept changing; the file is closed on every path.
+TTextBuffer ReadTextFile(const std::string& fileName, int bufferSize,
+                         std::uint64_t limit = kNoReadLimit);
 
-// Reads the whole file through chunks of bufferSize bytes (0 or less: DefaultTextBufferSize).
-// Throws EInOutError naming the file when it cannot be opened or read (a folder included); the file
-// is closed on every path.
-TTextBuffer ReadTextFile(const std::string& fileName, int bufferSize);
+// How long a read or a rewrite in place waits for a lock that another program holds before it
+// gives up (TIoFailure::Lock). Returns the wait in force before (for rtl::THookOverride).
+std::chrono::milliseconds SetLockWait(std::chrono::milliseconds wait);
 
 // Splits a buffer into lines by the reading rules, in place: where a CR is taken out, the rest of
 // its line moves forward, so every line is one contiguous span of the buffer and nothing is
@@ -63,7 +70,8 @@ class TLineSplitter {
 // renamed over the target. A symbolic link is followed (the link stays, its target is replaced);
 // the permission bits of an existing target are kept. Where a replacement would lose something
 // (see SavePlan.h), or the folder refuses a new file but the target itself is writable, the
-// target is rewritten in place instead, and a failure midway puts its original bytes back.
+// target is rewritten in place instead, under an exclusive lock that keeps other saves and reads
+// of this program out until it is done, and a failure midway puts its original bytes back.
 //
 // Every failure throws EInOutError naming the target and the system's reason. A writer that is
 // destroyed without a successful Commit removes its new file and leaves the target untouched.
@@ -82,17 +90,8 @@ class TTextFileWriter {
   // Puts the written bytes in place of the target.
   void Commit();
 
-  // The platform's side of a write: where the bytes go and how they take the target's place.
-  // Its operations throw EInOutError naming the target; destroyed without a successful Commit,
-  // it leaves the target as it was.
-  class TTarget {
-   public:
-    virtual ~TTarget() = default;
-    virtual void Write(const char* data, std::size_t size) = 0;
-    virtual void Commit() = 0;
-  };
-
  private:
+  class TTarget;  // where the bytes go and how they take the target's place
   void Flush();
 
   std::unique_ptr<TTarget> target_;
@@ -100,8 +99,5 @@ class TTextFileWriter {
   std::size_t capacity_ = 0;
   std::size_t used_ = 0;
 };
-
-// Opens the target of a write the platform's way (one implementation per platform).
-std::unique_ptr<TTextFileWriter::TTarget> OpenTextFileTarget(const std::string& fileName);
 
 }  // namespace rtl

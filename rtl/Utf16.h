@@ -16,6 +16,12 @@ constexpr bool IsSurrogate(char16_t c) {
   return c >= 0xD800 && c <= 0xDFFF;
 }
 
+// The stand-in that the lossless decoding of code page 932 gives a byte that does not decode
+// (U+DC00 + the byte, for the bytes 80..FF); encoding turns it back into that byte.
+constexpr bool IsByteStandIn(char16_t c) {
+  return c >= 0xDC80 && c <= 0xDCFF;
+}
+
 // The character at text[at] (at < size) and the count of its UTF-16 units: a whole pair gives
 // its code point and 2; a lone surrogate stands for itself, one unit long.
 constexpr char32_t CharAt(std::u16string_view text, std::size_t at, std::size_t& units) {

@@ -46,7 +46,7 @@ std::int64_t TSpinValue::Value(std::u16string_view text) const {
 
 std::u16string TSpinValue::Format(std::int64_t value) const {
   const std::int64_t clamped = ClampValue(value);
-  const std::u16string digits = Ascii(rtl::IntToStr(clamped));
+  std::u16string digits = Ascii(rtl::IntToStr(clamped));
   if (!ShowSign || clamped < 0) return digits;
   if (clamped == 0) return rtl::DecodeCp932Lossless(ZeroSign);
   return u'+' + digits;

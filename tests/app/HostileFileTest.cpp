@@ -24,8 +24,9 @@ TEST_F(HostileFileTest, AFileLargerThanAnyChannelFileIsRefusedBeforeItIsRead) {
   dialogAnswers.push_back(QString::fromStdString(path));
   Click(form->Button4);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].text, QStringLiteral("huge.qchannel: ファイルの大きさ 67108865 バイトは"
-                                           "大きすぎます (上限 67108864 バイト)。"));
+  EXPECT_EQ(
+      errors[0].text,
+      QStringLiteral("huge.qchannel: ファイルの大きさが上限の 67108864 バイトを超えています。"));
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("unsaved"));
 
   // At the bound it loads.

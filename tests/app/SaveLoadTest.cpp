@@ -476,21 +476,24 @@ TEST_F(SaveLoadTest, ThePortFieldSavesWhatItShowsOrNothing) {
   }
 }
 
-TEST_F(SaveLoadTest, SavingIntoAFileThatIsNotAChannelFileAsksFirst) {
+TEST_F(SaveLoadTest, SavingOverContentASaveWouldNotKeepAsksFirst) {
   struct Case {
     const char* what;
     QByteArray file;
-    bool asked;
+    const char* question;  // how it starts; null: not asked
   };
+  const char* const notChannelFile = "「notes.txt」はチャンネル設定ファイルではありません。\n";
+  const char* const losing = "「notes.txt」に保存すると、次の内容は失われます。\n";
   const Case cases[] = {
-      {"text", "my notes\r\nline two\r\n", true},
-      {"text before the first section", "notes\r\n[Dest]\r\nName=x\r\n", true},
-      {"NUL bytes", QByteArray("[Dest]\r\nName=a\0b\r\n", 17), true},
-      {"text after byte 26", "[Dest]\r\nName=x\r\n\x1Amore", true},
-      {"empty", "", false},
-      {"blank lines only", "\r\n\r\n", false},
-      {"a channel file", kExampleFile, false},
-      {"another INI file", "[Other]\r\nx=1\r\n", false},
+      {"text", "my notes\r\nline two\r\n", notChannelFile},
+      {"text before the first section", "notes\r\n[Dest]\r\nName=x\r\n", losing},
+      {"NUL bytes", QByteArray("[Dest]\r\nName=a\0b\r\n", 17), losing},
+      {"text after byte 26", "[Dest]\r\nName=x\r\n\x1Amore", losing},
+      {"a repeated section", "[Dest]\r\nName=x\r\n[DEST]\r\nNote=kept?\r\n", losing},
+      {"empty", "", nullptr},
+      {"blank lines only", "\r\n\r\n", nullptr},
+      {"a channel file", kExampleFile, nullptr},
+      {"another INI file", "[Other]\r\nx=1\r\n", nullptr},
   };
   for (const Case& c : cases) {
     for (bool yes : {false, true}) {
@@ -501,17 +504,17 @@ TEST_F(SaveLoadTest, SavingIntoAFileThatIsNotAChannelFileAsksFirst) {
       SetWindow(kExample);
       questions.clear();
       messages.clear();
-      if (c.asked) questionAnswers.push_back(yes);
+      if (c.question) questionAnswers.push_back(yes);
       Save(path);
-      ASSERT_EQ(questions.size(), c.asked ? 1u : 0u);
+      ASSERT_EQ(questions.size(), c.question ? 1u : 0u);
       EXPECT_TRUE(errors.empty());
-      if (c.asked) {
+      if (c.question) {
         EXPECT_EQ(questions[0].caption, app::ApplicationTitle());
-        EXPECT_TRUE(questions[0].text.startsWith(
-            QStringLiteral("「notes.txt」はチャンネル設定ファイルではありません。")));
-        EXPECT_TRUE(questions[0].text.contains(QStringLiteral("失われます")));
+        EXPECT_TRUE(questions[0].text.startsWith(QString::fromUtf8(c.question)))
+            << questions[0].text.toStdString();
+        EXPECT_TRUE(questions[0].text.endsWith(QStringLiteral("それでも保存しますか？")));
       }
-      if (c.asked && !yes) {
+      if (c.question && !yes) {
         EXPECT_EQ(ReadBytes(path), c.file) << "left byte for byte";
         EXPECT_TRUE(messages.empty());
       } else {

@@ -11,13 +11,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "rtl/Cp932.h"
-#include "rtl/Utf8.h"
+#include "rtl/TextFile.h"
 #include "tests/support/Files.h"
 
 namespace {
@@ -33,16 +33,6 @@ std::vector<std::string> Names(const std::string& path, int attr) {
 }
 
 using Strings = std::vector<std::string>;
-
-// A name given as UTF-8 in the encoding of the finder's names: UTF-8 itself on POSIX, code page
-// 932 on Windows; nullopt where code page 932 cannot spell it.
-std::optional<std::string> Native(std::string_view utf8) {
-#ifdef _WIN32
-  return rtl::EncodeCp932(rtl::Utf8ToUtf16(utf8).value());
-#else
-  return std::string(utf8);
-#endif
-}
 
 #ifdef _WIN32
 // Adds attribute bits (FILE_ATTRIBUTE_HIDDEN and so on) to an entry.
@@ -114,22 +104,15 @@ TEST(FindUnitTest, WildcardsIgnoreLetterCaseAndCountCharactersNotBytes) {
   for (const Case& c : cases)
     EXPECT_EQ(TFileFind::MatchesMask(c.name, c.mask), c.matches) << c.name << " ~ " << c.mask;
 
-  // Names beyond ASCII, as the finder spells them on each platform.
+  // Names beyond ASCII, in UTF-8 on every platform.
   const Case texts[] = {
-      {"ÄÖ.txt", "äÖ.TXT", true},  // Latin-1: names on disk, not code page 932
-      {"ΣЖ", "σж", true},
-      {"Ⅻ", "ⅻ", true},
-      {"Ａ", "ａ", true},
-      {"Ａ", "a", false},  // width is kept
-      {"日本.txt", "??.txt", true},
-      {"日本.txt", "?.txt", false},
-      {"日本.txt", "??????.txt", false},
+      {"ÄÖ.txt", "äÖ.TXT", true},   {"ΣЖ", "σж", true},           {"Ⅻ", "ⅻ", true},
+      {"Ａ", "ａ", true},           {"Ａ", "a", false},  // width is kept
+      {"日本.txt", "??.txt", true}, {"日本.txt", "?.txt", false}, {"日本.txt", "??????.txt", false},
+      {"한.txt", "?.TXT", true},
   };
   for (const Case& c : texts) {
-    const std::optional<std::string> name = Native(c.name);
-    const std::optional<std::string> mask = Native(c.mask);
-    if (!name || !mask) continue;  // not in code page 932
-    EXPECT_EQ(TFileFind::MatchesMask(*name, *mask), c.matches) << c.name << " ~ " << c.mask;
+    EXPECT_EQ(TFileFind::MatchesMask(c.name, c.mask), c.matches) << c.name << " ~ " << c.mask;
   }
 }
 
@@ -197,22 +180,47 @@ TEST(FindUnitTest, ReadOnlyMeansTheFileMayNotBeWritten) {
   SetFileAttributesW((dir.Path() / "locked.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-// Names are code page 932 on Windows: a name the code page can spell comes in its bytes and
-// finds the file again; one it cannot spell is passed over.
-TEST(FindUnitTest, NamesComeAsCodePage932AndUnspellableOnesArePassedOver) {
+#endif
+
+// Names are UTF-8 on every platform: a name with Japanese characters and one with a character
+// code page 932 cannot hold (한) are both found, and what the finder gives is a path that reads
+// and writes the file.
+TEST(FindUnitTest, NamesComeAsUtf8AndTheirPathsReadAndWrite) {
   qstest::TTempDir dir;
   std::ofstream(dir.Path() / u"日本.txt") << "x";
-  std::ofstream(dir.Path() / u"\uD55C.txt") << "x";  // 한, which the code page lacks
+  std::ofstream(dir.Path() / u"\uD55C.txt") << "y";  // 한
   dir.Put("plain.txt");
-  const std::string japanese = "\x93\xFA\x96\x7B.txt";
-  EXPECT_EQ(Names(dir.Slash() + "*.txt", 0), (Strings{"plain.txt", japanese}));
+  EXPECT_EQ(Names(dir.Slash() + "*.txt", 0), (Strings{"plain.txt", "日本.txt", "한.txt"}));
 
-  TFileFind find(dir.Slash() + "\x93\xFA*", 0);
-  ASSERT_TRUE(find.Found());
-  EXPECT_EQ(find.FullPath(), dir.Slash() + japanese);
-  EXPECT_EQ(find.SearchRec().Size, 1);
-  // A mask that is not code page 932 names nothing.
-  EXPECT_FALSE(TFileFind(dir.Slash() + "\x81", faAnyFile).Found());
+  const struct {
+    const char* mask;
+    const char* name;
+    const char16_t* wide;  // the same name, to check the file without the layers under test
+    const char* bytes;
+  } cases[] = {{"日*", "日本.txt", u"日本.txt", "x"}, {"한.TXT", "한.txt", u"\uD55C.txt", "y"}};
+  for (const auto& c : cases) {
+    TFileFind find(dir.Slash() + c.mask, 0);
+    ASSERT_TRUE(find.Found()) << c.name;
+    EXPECT_EQ(find.SearchRec().Name, c.name);
+    EXPECT_EQ(find.FullPath(), dir.Slash() + c.name);
+    EXPECT_EQ(find.SearchRec().Size, 1);
+    const rtl::TTextBuffer read = rtl::ReadTextFile(find.FullPath(), 0);
+    EXPECT_EQ(std::string(read.Data.get(), read.Size), c.bytes) << c.name;
+    rtl::TTextFileWriter out(find.FullPath(), 0);
+    out.Write("[Dest]\r\n");
+    out.Commit();
+    std::ifstream written(dir.Path() / c.wide, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "[Dest]\r\n") << c.name;
+  }
+  EXPECT_EQ(dir.Entries().size(), 3u);
+}
+
+#ifdef _WIN32
+// A mask that is not UTF-8 names nothing.
+TEST(FindUnitTest, AMaskThatIsNotUtf8FindsNothing) {
+  qstest::TTempDir dir;
+  dir.Put("a.txt");
+  EXPECT_FALSE(TFileFind(dir.Slash() + "\x93\xFA*", faAnyFile).Found());
 }
 #else
 TEST(FindUnitTest, AttributeMaskLetsHiddenEntriesAndFoldersThrough) {

@@ -11,6 +11,7 @@
 
 #include "ini/BigIni.h"
 #include "rtl/FileOps.h"
+#include "rtl/HookOverride.h"
 #include "rtl/IoError.h"
 #include "tests/support/Dump.h"
 #include "tests/support/Files.h"
@@ -381,22 +382,23 @@ TEST_F(BigIniFile, ExportAndImportLinesRoundTrip) {
   EXPECT_EQ(Dump(copy), (TLines{"[A]", "k=1", ";c", "[B]", "j=2"}));
 }
 
-// The calls in force, except that the rename of a write-back fails.
+// The calls in force, except that the rename of a write-back fails (as a rename across file
+// systems does: EXDEV, ERROR_NOT_SAME_DEVICE), which no save answers by rewriting in place.
 rtl::TFileOps RefusingRename() {
-  rtl::TFileOps ops = rtl::FileOps();
+  static rtl::TFileOps real;
+  real = rtl::FileOps();
+  rtl::TFileOps ops = real;
 #ifdef _WIN32
   ops.Rename = [](const wchar_t*, const wchar_t*) {
-    SetLastError(ERROR_WRITE_FAULT);
-    return false;
+    return static_cast<int>(ERROR_NOT_SAME_DEVICE);
   };
 #else
-  ops.Rename = [](const char*, const char*) {
-    errno = EIO;
-    return -1;
-  };
+  ops.Rename = [](const char*, const char*) { return EXDEV; };
 #endif
   return ops;
 }
+
+using TOpsOverride = rtl::THookOverride<rtl::TFileOps>;
 
 TEST_F(BigIniFile, AFailedCommitKeepsTheFileAndModifiedAndTheDestructorDoesNotRetry) {
   const std::string bytes = "[Dest]\r\nPort=1\r\n\r\n";
@@ -404,7 +406,7 @@ TEST_F(BigIniFile, AFailedCommitKeepsTheFileAndModifiedAndTheDestructorDoesNotRe
     auto file = Load(bytes);
     file->WriteInteger("Dest", "Port", 2);
     {
-      rtl::TFileOpsOverride refuse(RefusingRename());
+      const TOpsOverride refuse(rtl::SetFileOps, RefusingRename());
       EXPECT_THROW(file->Commit(), rtl::EInOutError);
     }
     EXPECT_TRUE(file->Modified);
@@ -417,7 +419,7 @@ TEST_F(BigIniFile, AFailedCommitKeepsTheFileAndModifiedAndTheDestructorDoesNotRe
     auto file = Load(bytes);
     file->WriteInteger("Dest", "Port", 3);
     {
-      rtl::TFileOpsOverride refuse(RefusingRename());
+      const TOpsOverride refuse(rtl::SetFileOps, RefusingRename());
       EXPECT_THROW(file->Commit(), rtl::EInOutError);
     }
     file->Commit();
@@ -432,7 +434,7 @@ TEST_F(BigIniFile, AFailureInTheDestructorIsReportedNotThrown) {
     auto file = Load("[Dest]\r\nPort=1\r\n");
     file->WriteInteger("Dest", "Port", 2);
     file->OnDestroyError = [&](const std::exception& error) { reported = error.what(); };
-    rtl::TFileOpsOverride refuse(RefusingRename());
+    const TOpsOverride refuse(rtl::SetFileOps, RefusingRename());
     file.reset();
   }
   EXPECT_NE(reported.find(Path()), std::string::npos);
@@ -443,7 +445,7 @@ TEST_F(BigIniFile, AFailureInTheDestructorIsReportedNotThrown) {
   {
     auto file = Load("[Dest]\r\nPort=1\r\n");
     file->WriteInteger("Dest", "Port", 2);
-    rtl::TFileOpsOverride refuse(RefusingRename());
+    const TOpsOverride refuse(rtl::SetFileOps, RefusingRename());
     file.reset();
   }
   EXPECT_NE(::testing::internal::GetCapturedStderr().find(Path()), std::string::npos);

@@ -47,6 +47,31 @@ TEST(CommandLine, Table) {
   }
 }
 
+// Every front end answers its mistakes in these words (UsageRefusal): byte for byte.
+TEST(CommandLine, MistakesAreAnsweredInTheseWords) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string error;
+  } cases[] = {
+      {"an unknown option",
+       {"/opt/tools/QuorvelSetup.EXE", "--bogus"},
+       "QuorvelSetup: 不明なオプション「--bogus」です。\n"
+       "使い方は「QuorvelSetup --help」で表示されます。\n"},
+      {"two files",
+       {"QuorvelSetup", "a", "b"},
+       "QuorvelSetup: 開けるファイルは一つだけです (2 個が指定されました)。\n"
+       "使い方は「QuorvelSetup --help」で表示されます。\n"},
+      {"an empty name",
+       {"QuorvelSetup", ""},
+       "QuorvelSetup: ファイル名が空です。\n使い方は「QuorvelSetup --help」で表示されます。\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(profile::ParseCommandLine(c.arguments, "1.0").Error, c.error);
+  }
+}
+
 TEST(CommandLine, NamesOfTheProgram) {
   EXPECT_EQ(profile::TitleFromExecutableName("/opt/x/QuorvelSetup"), "Quorvelsetup");
   EXPECT_EQ(profile::TitleFromExecutableName("MyTool.Setup.exe"), "Mytool");

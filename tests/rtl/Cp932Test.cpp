@@ -337,6 +337,19 @@ TEST(Cp932Names, NameKeyAndCompareNamesAgreeWithSameName) {
   }
 }
 
+// Names are keyed a run at a time, the last bytes from a copy: every cut of a long mixed name, a
+// lead byte left alone at its end among them, keys as its decoded text does.
+TEST(Cp932Names, NameKeyOfEveryLengthAgreesWithTheKeyOfItsText) {
+  const std::string name = "Dest" + kA + kHalfA + "\x80" + kRomanOneIbm + kDi + "ABC" + kSo +
+                           kLongVowel + kZo + kRomanOneSmallNec + "\x81\r" + kHiraA + kA + kA +
+                           "xyzXYZ0123456789" + kA + kA + kA + kA + kA + kA + kA + kA + kA + "Q";
+  for (std::size_t length = 0; length <= name.size(); ++length) {
+    const std::string cut = name.substr(0, length);
+    EXPECT_EQ(rtl::NameKey(cut), rtl::NameKey(std::u16string_view(rtl::DecodeCp932Lossless(cut))))
+        << length;
+  }
+}
+
 TEST(Cp932Names, CompareNamesSortsIgnoringCase) {
   EXPECT_LT(rtl::CompareNames("apple", "Banana"), 0);
   EXPECT_GT(rtl::CompareNames("Banana", "apple"), 0);

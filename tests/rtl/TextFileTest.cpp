@@ -12,14 +12,19 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "rtl/FileOps.h"
+#include "rtl/HookOverride.h"
 #include "rtl/IoError.h"
-#include "tests/rtl/ChangingFile.h"
+#include "tests/rtl/FileFaults.h"
 #include "tests/support/Files.h"
 #include "tests/support/IoErrorCheck.h"
+#include "tests/support/Process.h"
 
 namespace {
 
@@ -27,19 +32,15 @@ using qstest::ReadBytes;
 using qstest::TTempDir;
 using qstest::WriteBytes;
 
-// The system's codes for the failures the tests provoke or inject.
+using rtltest::kFault;
+using rtltest::kNoSpace;
+using rtltest::TCall;
+using rtltest::TRefuse;
+
 #ifdef _WIN32
 constexpr int kMissing = ERROR_FILE_NOT_FOUND;
-constexpr int kIo = ERROR_READ_FAULT;
-constexpr int kNoSpace = ERROR_DISK_FULL;
-constexpr int kQuota = ERROR_NOT_ENOUGH_QUOTA;
-constexpr int kOtherDevice = ERROR_NOT_SAME_DEVICE;
 #else
 constexpr int kMissing = ENOENT;
-constexpr int kIo = EIO;
-constexpr int kNoSpace = ENOSPC;
-constexpr int kQuota = EDQUOT;
-constexpr int kOtherDevice = EXDEV;
 #endif
 
 std::vector<std::string> Split(std::string bytes) {
@@ -108,38 +109,17 @@ TEST(ReadTextFile, NamesTheFileAndTheReasonWhenItCannotOpenOrRead) {
   EXPECT_IO_ERROR(rtl::ReadTextFile(dir.File("missing.ini"), 0), kMissing, dir.File("missing.ini"));
 
   const std::string path = dir.Put("f.ini", std::string(10000, 'x'));
-  rtl::TFileOps ops = rtl::FileOps();
-#ifdef _WIN32
-  ops.Read = [](rtl::TFileHandle, void*, unsigned long, unsigned long*) {
-    SetLastError(kIo);
-    return false;
-  };
-#else
-  ops.Read = [](int, void*, std::size_t) -> std::ptrdiff_t {
-    errno = kIo;
-    return -1;
-  };
-#endif
-  rtl::TFileOpsOverride failingRead(ops);
-  EXPECT_IO_ERROR(rtl::ReadTextFile(path, 0), kIo, path);
+  const rtl::THookOverride<rtl::TFileOps> failingRead(
+      rtl::SetFileOps, rtltest::Faulty(TRefuse::Nothing, TCall::Read, kFault));
+  EXPECT_IO_ERROR(rtl::ReadTextFile(path, 0), kFault, path);
 }
 
 #ifndef _WIN32  // The Windows counterparts are in TextFileWinTest.cpp.
-TEST(ReadTextFile, AFolderIsRefusedAndAPipeDoesNotStall) {
+TEST(ReadTextFile, AFolderIsRefused) {
   TTempDir dir;
   EXPECT_IO_ERROR(rtl::ReadTextFile(dir.Folder("folder.ini"), 0), EISDIR, dir.File("folder.ini"));
-  // Nobody writes into this pipe: waiting for a writer would never end.
-  ASSERT_EQ(::mkfifo(dir.File("pipe.ini").c_str(), 0644), 0);
-  EXPECT_EQ(rtl::ReadTextFile(dir.File("pipe.ini"), 0).Size, 0u);
 }
-
 #endif
-
-void WriteWhole(const std::string& path, std::string_view bytes, int bufferSize = 16) {
-  rtl::TTextFileWriter out(path, bufferSize);
-  out.Write(bytes);
-  out.Commit();
-}
 
 #ifndef _WIN32  // Permission bits, owners and symbolic links; the Windows counterparts (the
                 // read-only and other attributes) are in TextFileWinTest.cpp.
@@ -158,7 +138,7 @@ uid_t Owner(const std::string& path) {
 TEST(TextFileWriter, CreatesANewFileWithTheUsualPermissions) {
   TTempDir dir;
   const mode_t mask = ::umask(022);
-  WriteWhole(dir.File("new.ini"), "[A]\r\n");
+  rtltest::Save(dir.File("new.ini"), "[A]\r\n");
   ::umask(mask);
   EXPECT_EQ(ReadBytes(dir.File("new.ini")), "[A]\r\n");
   EXPECT_EQ(Mode(dir.File("new.ini")), 0644u);
@@ -193,7 +173,7 @@ TEST(TextFileWriter, ReplacesAFileWhoseNameIsAsLongAsAllowed) {
   TTempDir dir;
   const std::string path = dir.File(std::string(255, 'n'));
   WriteBytes(path, "old");
-  WriteWhole(path, "new");
+  rtltest::Save(path, "new");
   EXPECT_EQ(ReadBytes(path), "new");
   EXPECT_EQ(dir.Entries().size(), 1u);
 }
@@ -206,7 +186,7 @@ TEST(TextFileWriter, FollowsSymbolicLinksAndKeepsThem) {
   // A relative link to a relative link.
   std::filesystem::create_symlink("real/target.ini", dir.Path() / "hop");
   std::filesystem::create_symlink("hop", dir.Path() / "link.ini");
-  WriteWhole(dir.File("link.ini"), "new");
+  rtltest::Save(dir.File("link.ini"), "new");
   EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "link.ini"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "hop"));
   EXPECT_EQ(ReadBytes(dir.File("real/target.ini")), "new");
@@ -229,7 +209,7 @@ TEST(TextFileWriter, RefusesAFileTheUserCannotWriteAndFallsBackWhereTheFolderRef
   // own protection does not.
   EXPECT_EQ(qstest::RunAsNobody([&] {
               try {
-                WriteWhole(readOnly, "new");
+                rtltest::Save(readOnly, "new");
                 return 1;
               } catch (const rtl::EInOutError& error) {
                 return error.ErrorCode == EACCES ? 0 : 2;
@@ -242,7 +222,7 @@ TEST(TextFileWriter, RefusesAFileTheUserCannotWriteAndFallsBackWhereTheFolderRef
   ::chmod(dir.Path().c_str(), 0755);
   EXPECT_EQ(qstest::RunAsNobody([&] {
               try {
-                WriteWhole(writable, "new bytes");
+                rtltest::Save(writable, "new bytes");
                 return 0;
               } catch (const rtl::EInOutError&) {
                 return 1;
@@ -255,77 +235,6 @@ TEST(TextFileWriter, RefusesAFileTheUserCannotWriteAndFallsBackWhereTheFolderRef
 
 #endif
 
-enum TCall { Open, Write, Fsync, Close, Rename };
-
-// The calls in force, except that one call fails with a given error.
-rtl::TFileOps Failing(TCall call, int error) {
-  static int injected;
-  injected = error;
-  rtl::TFileOps ops = rtl::FileOps();
-#ifdef _WIN32
-  switch (call) {
-    case Open:
-      ops.Open = [](const wchar_t*, unsigned long, unsigned long, unsigned long,
-                    unsigned long) -> rtl::TFileHandle {
-        SetLastError(injected);
-        return INVALID_HANDLE_VALUE;
-      };
-      break;
-    case Write:
-      ops.Write = [](rtl::TFileHandle, const void*, unsigned long, unsigned long*) {
-        SetLastError(injected);
-        return false;
-      };
-      break;
-    case Fsync:
-      ops.Fsync = [](rtl::TFileHandle) {
-        SetLastError(injected);
-        return false;
-      };
-      break;
-    case Close:
-      // The handle is closed all the same.
-      ops.Close = [](rtl::TFileHandle file) {
-        CloseHandle(file);
-        SetLastError(injected);
-        return false;
-      };
-      break;
-    case Rename:
-      ops.Rename = [](const wchar_t*, const wchar_t*) {
-        SetLastError(injected);
-        return false;
-      };
-      break;
-  }
-#else
-  switch (call) {
-    case Open:
-      ops.Open = [](const char*, int, unsigned) { return errno = injected, -1; };
-      break;
-    case Write:
-      ops.Write = [](int, const void*, std::size_t) -> std::ptrdiff_t {
-        return errno = injected, -1;
-      };
-      break;
-    case Fsync:
-      ops.Fsync = [](int) { return errno = injected, -1; };
-      break;
-    case Close:
-      // The descriptor is closed all the same, as close does on a late write error.
-      ops.Close = [](int fd) {
-        ::close(fd);
-        return errno = injected, -1;
-      };
-      break;
-    case Rename:
-      ops.Rename = [](const char*, const char*) { return errno = injected, -1; };
-      break;
-  }
-#endif
-  return ops;
-}
-
 TEST(TextFileWriter, AFailedStepLeavesTheTargetAsItWasAndNoTemporaryFile) {
   struct TCase {
     const char* name;
@@ -333,19 +242,20 @@ TEST(TextFileWriter, AFailedStepLeavesTheTargetAsItWasAndNoTemporaryFile) {
     int error;
   };
   const TCase cases[] = {
-      {"creating the new file", Open, kNoSpace},
-      {"writing", Write, kNoSpace},
-      {"syncing", Fsync, kIo},
-      {"closing", Close, kQuota},
-      {"renaming", Rename, kOtherDevice},
+      {"creating the new file", TCall::Open, kNoSpace},
+      {"writing", TCall::Write, kNoSpace},
+      {"syncing", TCall::Fsync, kFault},
+      {"closing", TCall::Close, rtltest::kQuota},
+      {"renaming", TCall::Rename, rtltest::kOtherDevice},
   };
   for (const auto& c : cases) {
     TTempDir dir;
     const std::string path = dir.File("target.ini");
     WriteBytes(path, "[Dest]\r\nPort=6667\r\n\r\n");
     {
-      rtl::TFileOpsOverride failure(Failing(c.call, c.error));
-      EXPECT_IO_ERROR(WriteWhole(path, std::string(100, 'x')), c.error, path) << c.name;
+      const rtl::THookOverride<rtl::TFileOps> failure(
+          rtl::SetFileOps, rtltest::Faulty(TRefuse::Nothing, c.call, c.error));
+      EXPECT_IO_ERROR(rtltest::Save(path, std::string(100, 'x')), c.error, path) << c.name;
     }
     EXPECT_EQ(ReadBytes(path), "[Dest]\r\nPort=6667\r\n\r\n") << c.name;
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"target.ini"}) << c.name;
@@ -364,7 +274,7 @@ TEST(TextFileWriter, AFullFileSystemLeavesTheTargetAsItWas) {
   struct rlimit small = saved;
   small.rlim_cur = 4096;
   ::setrlimit(RLIMIT_FSIZE, &small);
-  EXPECT_IO_ERROR(WriteWhole(path, std::string(100000, 'x'), 28672), EFBIG, path);
+  EXPECT_IO_ERROR(rtltest::Save(path, std::string(100000, 'x'), 28672), EFBIG, path);
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(ReadBytes(path), "small");
@@ -402,7 +312,8 @@ TEST(ReadTextFile, AFileChangedWhileReadIsReadAgainOrRefused) {
   for (const auto& c : cases) {
     TTempDir dir;
     const std::string path = dir.Put("f.ini", "abc");
-    rtl::TFileOpsOverride changing(rtltest::ChangingWhileRead(path, c.changes, c.sameSize));
+    const rtl::THookOverride<rtl::TFileOps> changing(
+        rtl::SetFileOps, rtltest::ChangingWhileRead(path, c.changes, c.sameSize));
     if (c.result) {
       const rtl::TTextBuffer got = rtl::ReadTextFile(path, 0);
       EXPECT_EQ(std::string(got.Data.get(), got.Size), c.result) << c.name;
@@ -412,10 +323,82 @@ TEST(ReadTextFile, AFileChangedWhileReadIsReadAgainOrRefused) {
       rtl::ReadTextFile(path, 0);
       ADD_FAILURE() << c.name << ": no error";
     } catch (const rtl::EInOutError& error) {
-      EXPECT_EQ(error.ErrorCode, rtltest::ChangedWhileReadCode()) << c.name;
+      EXPECT_EQ(error.Failure, rtl::TIoFailure::ChangedWhileRead) << c.name;
+      EXPECT_EQ(error.ErrorCode, rtl::SystemCodes().Changed) << c.name;
       EXPECT_EQ(std::string(error.what()),
                 "Cannot read file " + path + ": it changed while it was read (4 tries)");
     }
+  }
+}
+
+// The role of another process of this program that saves one file over and over: the value
+// holds the path, the letters whose versions it saves in turn, their size and the rounds.
+int Rewrite(const std::string& value) {
+  std::istringstream in(value);
+  std::string path, letters;
+  std::size_t size = 0;
+  int rounds = 0;
+  std::getline(in, path);
+  in >> letters >> size >> rounds;
+  try {
+    for (int round = 0; round < rounds; ++round)
+      rtltest::Save(
+          path, std::string(size, letters[static_cast<std::size_t>(round) % letters.size()]), 4096);
+  } catch (const rtl::EInOutError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
+
+[[maybe_unused]] const bool kRewriter = (qstest::RunRole("QS_TEST_REWRITE", Rewrite), true);
+
+// Other processes of this program rewrite a file in place (it has a second name), 4 KiB at a
+// time, while this one reads it: every read sees one whole version, never a mixture of two, and
+// two saves at once leave one whole version, never a file torn between them.
+TEST(TextFile, RewritesInPlaceByOtherProcessesAreNeverSeenOrLeftHalfDone) {
+  struct TWriter {
+    std::string letters;  // the versions it saves in turn: the letter, size bytes of it
+    std::size_t size;
+  };
+  struct TCase {
+    const char* name;
+    std::vector<TWriter> writers;
+  };
+  const TCase cases[] = {
+      {"a reader beside a rewrite of the same size", {{"ab", 512 << 10}}},
+      {"two saves at once, beside a reader", {{"x", 512 << 10}, {"y", 512 << 10}}},
+  };
+  for (const auto& c : cases) {
+    TTempDir dir;
+    std::map<char, std::size_t> whole;
+    for (const TWriter& writer : c.writers)
+      for (const char letter : writer.letters) whole[letter] = writer.size;
+    const std::string path =
+        dir.Put("f.ini", std::string(c.writers[0].size, c.writers[0].letters[0]));
+    std::filesystem::create_hard_link(path, dir.File("link.ini"));
+    const auto isWhole = [&](std::string_view bytes) {
+      const auto size = bytes.empty() ? whole.end() : whole.find(bytes[0]);
+      return size != whole.end() && bytes.size() == size->second &&
+             bytes.find_first_not_of(bytes[0]) == std::string_view::npos;
+    };
+    std::vector<std::unique_ptr<qstest::TChild>> children;
+    for (const TWriter& writer : c.writers)
+      children.push_back(std::make_unique<qstest::TChild>(
+          "QS_TEST_REWRITE",
+          path + "\n" + writer.letters + " " + std::to_string(writer.size) + " 100"));
+    int reads = 0;
+    int mixtures = 0;
+    for (bool running = true; running;) {
+      running = false;
+      for (auto& child : children) running = child->Running() || running;
+      const rtl::TTextBuffer got = rtl::ReadTextFile(path, 4096);
+      ++reads;
+      if (!isWhole({got.Data.get(), got.Size})) ++mixtures;
+    }
+    for (auto& child : children) EXPECT_EQ(child->Wait(), 0) << c.name;
+    EXPECT_EQ(mixtures, 0) << c.name << ": of " << reads << " reads";
+    EXPECT_TRUE(isWhole(ReadBytes(path))) << c.name;
   }
 }
 

@@ -9,10 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "rtl/FileOps.h"
 #include "rtl/IoError.h"
 #include "rtl/TextFile.h"
-#include "tests/rtl/ChangingFile.h"
+#include "tests/rtl/FileFaults.h"
 #include "tests/support/Files.h"
 #include "tests/support/IoErrorCheck.h"
 
@@ -21,12 +20,6 @@ namespace {
 using qstest::ReadBytes;
 using qstest::TTempDir;
 using qstest::WriteBytes;
-
-void WriteWhole(const std::string& path, std::string_view bytes) {
-  rtl::TTextFileWriter out(path, 16);
-  out.Write(bytes);
-  out.Commit();
-}
 
 std::string Read(const std::string& path) {
   const rtl::TTextBuffer got = rtl::ReadTextFile(path, 0);
@@ -46,17 +39,17 @@ TEST(TextFileWindows, PathsAreUtf8AndReachTheSystemAsUtf16) {
   TTempDir dir;
   const std::filesystem::path wide = dir.Path() / u"日本語の設定.qchannel";
   const std::string path = dir.Slash() + "日本語の設定.qchannel";
-  WriteWhole(path, "[Dest]\r\n");
+  rtltest::Save(path, "[Dest]\r\n");
   EXPECT_TRUE(std::filesystem::exists(wide));
   EXPECT_EQ(Read(path), "[Dest]\r\n");
-  WriteWhole(path, "[Start]\r\n");
+  rtltest::Save(path, "[Start]\r\n");
   EXPECT_EQ(Read(path), "[Start]\r\n");
   EXPECT_EQ(dir.Entries().size(), 1u);
 
   // Bytes that are not UTF-8 name no file.
   const std::string bad = dir.Slash() + "\x93\xFA.ini";
   EXPECT_IO_ERROR(Read(bad), ERROR_NO_UNICODE_TRANSLATION, bad);
-  EXPECT_IO_ERROR(WriteWhole(bad, "x"), ERROR_NO_UNICODE_TRANSLATION, bad);
+  EXPECT_IO_ERROR(rtltest::Save(bad, "x"), ERROR_NO_UNICODE_TRANSLATION, bad);
 }
 
 TEST(TextFileWindows, ErrorsCarryTheSystemsCodeAndWords) {
@@ -66,7 +59,7 @@ TEST(TextFileWindows, ErrorsCarryTheSystemsCodeAndWords) {
                   dir.File("no\\such\\folder.ini"));
   // A folder is no document: the system refuses to open it as a file.
   EXPECT_IO_ERROR(Read(dir.Folder("folder.ini")), ERROR_ACCESS_DENIED, dir.File("folder.ini"));
-  EXPECT_IO_ERROR(WriteWhole(dir.File("folder.ini"), "x"), ERROR_ACCESS_DENIED,
+  EXPECT_IO_ERROR(rtltest::Save(dir.File("folder.ini"), "x"), ERROR_ACCESS_DENIED,
                   dir.File("folder.ini"));
   EXPECT_FALSE(rtl::SystemErrorText(ERROR_FILE_NOT_FOUND).empty());
   EXPECT_EQ(rtl::SystemErrorText(ERROR_FILE_NOT_FOUND).find('\n'), std::string::npos);
@@ -78,7 +71,7 @@ TEST(TextFileWindows, AReadOnlyFileIsRefusedAndStaysAsItWas) {
   TTempDir dir;
   const std::string path = dir.Put("locked.ini", "old");
   ASSERT_TRUE(SetFileAttributesW(std::filesystem::path(path).c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_IO_ERROR(WriteWhole(path, "new"), ERROR_ACCESS_DENIED, path);
+  EXPECT_IO_ERROR(rtltest::Save(path, "new"), ERROR_ACCESS_DENIED, path);
   EXPECT_EQ(ReadBytes(path), "old");
   EXPECT_EQ(Attributes(path) & kWatched, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"locked.ini"});
@@ -92,12 +85,12 @@ TEST(TextFileWindows, AReplacedFileKeepsItsAttributes) {
   const std::string hidden = dir.Put("hidden.ini", "old");
   ASSERT_TRUE(SetFileAttributesW(std::filesystem::path(hidden).c_str(),
                                  FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
-  WriteWhole(hidden, "new");
+  rtltest::Save(hidden, "new");
   EXPECT_EQ(ReadBytes(hidden), "new");
   EXPECT_EQ(Attributes(hidden) & kWatched,
             static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
 
-  WriteWhole(dir.File("new.ini"), "fresh");
+  rtltest::Save(dir.File("new.ini"), "fresh");
   EXPECT_EQ(Attributes(dir.File("new.ini")) & kWatched, 0u);
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"hidden.ini", "new.ini"}));
 }
@@ -132,196 +125,10 @@ TEST(TextFileWindows, AFileHeldOpenWithoutShareWriteIsNotReplaced) {
     THeldOpen reader(path, GENERIC_READ, FILE_SHARE_READ);
     ASSERT_TRUE(reader.ok());
     EXPECT_EQ(Read(path), "[Dest]\r\n");  // reading beside a reader that shares reading
-    EXPECT_IO_ERROR(WriteWhole(path, "[Start]\r\n"), ERROR_SHARING_VIOLATION, path);
+    EXPECT_IO_ERROR(rtltest::Save(path, "[Start]\r\n"), ERROR_SHARING_VIOLATION, path);
   }
   EXPECT_EQ(ReadBytes(path), "[Dest]\r\n");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"busy.ini"});
-}
-
-// What tells one file from another whatever its names: the volume and the file's index on it.
-struct TIdentity {
-  DWORD volume = 0, high = 0, low = 0;
-  bool operator==(const TIdentity&) const = default;
-};
-
-TIdentity IdentityOf(const std::string& path) {
-  const HANDLE file = CreateFileW(std::filesystem::path(path).c_str(), 0,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (file != INVALID_HANDLE_VALUE) {
-    GetFileInformationByHandle(file, &info);
-    CloseHandle(file);
-  }
-  return {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-}
-
-constexpr DWORD kFault = ERROR_WRITE_FAULT;
-
-// How a test keeps a save from replacing the target, and which call of the rewrite in place
-// then fails.
-enum class TRefuse { Nothing, NewFiles, Rename };
-enum class TStep { None, Write, Truncate, Fsync, Close };
-
-// The calls in force, except that the folder takes no new file or refuses to rename over the
-// target (access denied, as a folder's permissions would answer), and that one step fails with
-// kFault; a write fails only from its second call, so that the target has been partly
-// overwritten by then.
-rtl::TFileOps Refusing(TRefuse refuse, TStep failing) {
-  static rtl::TFileOps real;
-  static int writes;
-  real = rtl::FileOps();
-  writes = 0;
-  rtl::TFileOps ops = real;
-  if (refuse == TRefuse::NewFiles)
-    ops.Open = [](const wchar_t* path, unsigned long access, unsigned long share,
-                  unsigned long disposition, unsigned long attributes) -> rtl::TFileHandle {
-      if (disposition == CREATE_NEW &&
-          std::wstring_view(path).find(L".tmp-") != std::wstring::npos) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-      }
-      return real.Open(path, access, share, disposition, attributes);
-    };
-  if (refuse == TRefuse::Rename)
-    ops.Rename = [](const wchar_t*, const wchar_t*) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return false;
-    };
-  switch (failing) {
-    case TStep::None:
-      break;
-    case TStep::Write:
-      ops.Write = [](rtl::TFileHandle file, const void* data, unsigned long count,
-                     unsigned long* done) {
-        if (++writes == 1) return real.Write(file, data, std::min(count, 8ul), done);
-        SetLastError(kFault);
-        return false;
-      };
-      break;
-    case TStep::Truncate:
-      ops.Truncate = [](rtl::TFileHandle, long long) {
-        SetLastError(kFault);
-        return false;
-      };
-      break;
-    case TStep::Fsync:
-      ops.Fsync = [](rtl::TFileHandle) {
-        SetLastError(kFault);
-        return false;
-      };
-      break;
-    case TStep::Close:
-      // The handle is closed all the same.
-      ops.Close = [](rtl::TFileHandle file) {
-        real.Close(file);
-        SetLastError(kFault);
-        return false;
-      };
-      break;
-  }
-  return ops;
-}
-
-const std::string kOriginal = "[Dest]\r\nName=original content, longer than the new\r\n\r\n";
-
-// Where a replacement is refused, the target is rewritten where it stands: it keeps its identity,
-// and ends up exactly as long as the new content, shorter or longer than the old.
-TEST(TextFileWindows, WhereReplacingIsRefusedTheTargetIsRewrittenInPlace) {
-  struct TCase {
-    const char* name;
-    TRefuse refuse;
-    std::string bytes;
-  };
-  const TCase cases[] = {
-      {"a folder that takes no new file, shorter", TRefuse::NewFiles, "short"},
-      {"a folder that takes no new file, longer", TRefuse::NewFiles, std::string(300, 'n')},
-      {"a refused rename, shorter", TRefuse::Rename, "short"},
-      {"a refused rename, longer", TRefuse::Rename, std::string(300, 'n')},
-      {"a refused rename, empty", TRefuse::Rename, ""},
-  };
-  for (const auto& c : cases) {
-    TTempDir dir;
-    const std::string path = dir.Put("f.ini", kOriginal);
-    ASSERT_TRUE(SetFileAttributesW(std::filesystem::path(path).c_str(), FILE_ATTRIBUTE_HIDDEN));
-    const TIdentity before = IdentityOf(path);
-    {
-      rtl::TFileOpsOverride refusing(Refusing(c.refuse, TStep::None));
-      WriteWhole(path, c.bytes);
-    }
-    EXPECT_EQ(ReadBytes(path), c.bytes) << c.name;
-    EXPECT_EQ(IdentityOf(path), before) << c.name;
-    EXPECT_EQ(Attributes(path) & kWatched, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN)) << c.name;
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"f.ini"}) << c.name;
-  }
-
-  // A file that does not exist yet cannot be made where the folder takes no new file.
-  TTempDir dir;
-  rtl::TFileOpsOverride refusing(Refusing(TRefuse::NewFiles, TStep::None));
-  EXPECT_IO_ERROR(WriteWhole(dir.File("new.ini"), "x"), ERROR_ACCESS_DENIED, dir.File("new.ini"));
-  EXPECT_TRUE(dir.Entries().empty());
-}
-
-TEST(TextFileWindows, AFailedRewriteInPlacePutsTheOriginalBack) {
-  struct TCase {
-    const char* name;
-    TRefuse refuse;
-    TStep step;
-    std::string bytes;  // what the save writes
-  };
-  const TCase cases[] = {
-      {"a write fails midway", TRefuse::NewFiles, TStep::Write, std::string(200, 'n')},
-      {"the cut to a shorter length fails", TRefuse::NewFiles, TStep::Truncate, "short"},
-      {"the flush fails", TRefuse::NewFiles, TStep::Fsync, std::string(200, 'n')},
-      {"the close fails", TRefuse::NewFiles, TStep::Close, "short"},
-      {"the flush fails after a cut to nothing", TRefuse::NewFiles, TStep::Fsync, ""},
-      {"the cut fails in the copy after a refused rename", TRefuse::Rename, TStep::Truncate,
-       "short"},
-  };
-  for (const auto& c : cases) {
-    TTempDir dir;
-    const std::string path = dir.Put("f.ini", kOriginal);
-    {
-      rtl::TFileOpsOverride failing(Refusing(c.refuse, c.step));
-      EXPECT_IO_ERROR(WriteWhole(path, c.bytes), kFault, path) << c.name;
-    }
-    EXPECT_EQ(ReadBytes(path), kOriginal) << c.name;
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"f.ini"}) << c.name;
-  }
-  // A writer dropped before its commit puts the original back too.
-  TTempDir dir;
-  const std::string path = dir.Put("f.ini", kOriginal);
-  {
-    rtl::TFileOpsOverride refusing(Refusing(TRefuse::NewFiles, TStep::None));
-    rtl::TTextFileWriter out(path, 4);
-    out.Write(std::string(100, 'n'));
-  }
-  EXPECT_EQ(ReadBytes(path), kOriginal);
-  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"f.ini"});
-}
-
-// Replacing a file with another name would leave that name with the old content.
-TEST(TextFileWindows, AHardLinkedFileIsRewrittenInPlace) {
-  TTempDir dir;
-  const std::string path = dir.Put("f.ini", kOriginal);
-  const std::string other = dir.File("other.ini");
-  if (!CreateHardLinkW(std::filesystem::path(other).c_str(), std::filesystem::path(path).c_str(),
-                       nullptr))
-    GTEST_SKIP() << "the file system takes no hard link: " << rtl::SystemErrorText(GetLastError());
-  const TIdentity before = IdentityOf(path);
-  for (const std::string& bytes : {std::string("short"), std::string(300, 'n')}) {
-    WriteWhole(path, bytes);
-    EXPECT_EQ(ReadBytes(path), bytes);
-    EXPECT_EQ(ReadBytes(other), bytes);
-    EXPECT_EQ(IdentityOf(path), before);
-  }
-  // And a failure midway leaves both names with what they had.
-  {
-    rtl::TFileOpsOverride failing(Refusing(TRefuse::Nothing, TStep::Write));
-    EXPECT_IO_ERROR(WriteWhole(path, std::string(200, 'x')), kFault, path);
-  }
-  EXPECT_EQ(ReadBytes(other), std::string(300, 'n'));
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"f.ini", "other.ini"}));
 }
 
 // Around the classic limit of 260 characters the new file's name is longer than the target's:
@@ -333,10 +140,10 @@ TEST(TextFileWindows, APathAroundTheClassicLimitIsReplaced) {
     ASSERT_LT(folder.size() + 1, length);
     const std::string path = folder + std::string(length - folder.size(), 'n');
     WriteBytes(path, "old");
-    const TIdentity before = IdentityOf(path);
-    WriteWhole(path, "new bytes");
+    const std::string before = qstest::Identity(path);
+    rtltest::Save(path, "new bytes");
     EXPECT_EQ(Read(path), "new bytes") << length;
-    EXPECT_NE(IdentityOf(path), before) << length;
+    EXPECT_NE(qstest::Identity(path), before) << length;
     EXPECT_EQ(dir.Entries().size(), 1u) << length;
     std::filesystem::remove(path);
   }
@@ -366,7 +173,7 @@ TEST(TextFileWindows, APathNearTheLimitIsRewrittenInPlace) {
     return ok;
   };
   if (!put("old")) GTEST_SKIP() << "no file at that depth";
-  WriteWhole(path, "new bytes");
+  rtltest::Save(path, "new bytes");
   EXPECT_EQ(Read(path), "new bytes");
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
@@ -433,7 +240,7 @@ TEST(TextFileWindows, ASaveRemovesOnlyItsOwnStaleTemporaryFiles) {
   for (const auto& c : cases) dir.Put(c.name, "stale");
   dir.Folder("~t.ini.tmp-" + goneId + "-5");  // a folder is never removed
   cases.push_back({"~t.ini.tmp-" + goneId + "-5", false});
-  WriteWhole(path, "new");
+  rtltest::Save(path, "new");
   TerminateProcess(running.hProcess, 0);
   CloseHandle(running.hProcess);
   CloseHandle(ended.hProcess);
@@ -443,48 +250,3 @@ TEST(TextFileWindows, ASaveRemovesOnlyItsOwnStaleTemporaryFiles) {
 }
 
 }  // namespace
-
-namespace rtltest {
-
-rtl::TFileOps ChangingWhileRead(const std::string& path, int times, bool sameSize) {
-  static rtl::TFileOps real;
-  static std::string target;
-  static int left;
-  static bool keepSize;
-  real = rtl::FileOps();
-  target = path;
-  left = times;
-  keepSize = sameSize;
-  rtl::TFileOps ops = real;
-  ops.Read = [](rtl::TFileHandle file, void* data, unsigned long count, unsigned long* done) {
-    if (left > 0) {
-      --left;
-      std::string now = ReadBytes(target);
-      if (keepSize) {
-        now[0] = now[0] == 'a' ? 'b' : 'a';
-        WriteBytes(target, now);
-        // A later time stamp, as a writer some moments later would leave.
-        const HANDLE other = CreateFileW(std::filesystem::path(target).c_str(),
-                                         FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        FILETIME time;
-        GetSystemTimeAsFileTime(&time);
-        ULARGE_INTEGER later{{time.dwLowDateTime, time.dwHighDateTime}};
-        later.QuadPart += 10000000ull * (3600 + left);
-        time = {later.LowPart, later.HighPart};
-        SetFileTime(other, nullptr, nullptr, &time);
-        CloseHandle(other);
-      } else {
-        WriteBytes(target, now + "x");
-      }
-    }
-    return real.Read(file, data, count, done);
-  };
-  return ops;
-}
-
-int ChangedWhileReadCode() {
-  return ERROR_RETRY;
-}
-
-}  // namespace rtltest

@@ -1,6 +1,8 @@
 #include "tests/support/Files.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -97,6 +99,19 @@ long long MTime(const std::string& path) {
 void AgeFile(const std::string& path) {
   stdfs::last_write_time(path, stdfs::last_write_time(path) - std::chrono::hours(24 * 365 * 20));
 }
+
+std::string Identity(const std::string& path) {
+  const HANDLE file = CreateFileW(stdfs::path(path).c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  if (!known) return {};
+  return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) +
+         ":" + std::to_string(info.nFileIndexLow);
+}
 #else
 long long MTime(const std::string& path) {
   struct stat info {};
@@ -107,6 +122,12 @@ long long MTime(const std::string& path) {
 void AgeFile(const std::string& path) {
   struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
   ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+std::string Identity(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {};
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
 }
 
 int RunAs(unsigned uid, unsigned gid, const std::vector<unsigned>& groups,

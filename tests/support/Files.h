@@ -42,6 +42,9 @@ std::string ReadBytes(const std::string& path);
 long long MTime(const std::string& path);
 // Puts the time stamp of a file well in the past, so that any rewrite shows.
 void AgeFile(const std::string& path);
+// What tells one file from another whatever its names (device and inode, volume and file index);
+// empty when the path names none. Equal before and after a save: the file was rewritten in place.
+std::string Identity(const std::string& path);
 
 #ifndef _WIN32  // Windows has no user a test could become without a password.
 // The user and group that checks run as where they need an ordinary user.

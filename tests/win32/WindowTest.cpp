@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,17 @@ TEST_F(WindowTest, ChoosingAGroupFillsTheServerField) {
     EXPECT_EQ(ListEntries("ComboBox2"), row.servers) << row.name;
     EXPECT_EQ(Text("ComboBox2"), row.text) << row.name;
   }
+}
+
+TEST_F(WindowTest, CatalogueFilesNamedBeyondTheCodePageAreGroups) {
+  const std::filesystem::path servers = std::filesystem::path(win32::Wide(Servers()));
+  for (const std::wstring name : {L"IRCnet日本.txt", L"한국어.txt"})
+    std::ofstream(servers / name, std::ios::binary) << "irc.example.net\r\n";
+  Window();
+  EXPECT_TRUE(Errors.empty());
+  EXPECT_EQ(ListEntries("ComboBox1"),
+            (std::vector<std::wstring>{L"IRCnet日本", L"한국어", Wide(profile::OtherServers())}));
+  EXPECT_EQ(Text("ComboBox2"), L"irc.example.net");
 }
 
 TEST_F(WindowTest, ACatalogueFileThatCannotBeReadIsReportedAndTheWindowOpens) {

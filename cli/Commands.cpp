@@ -1,0 +1,641 @@
+// The four commands over the core. Every rule and every sentence about a channel file is the
+// core's, so a file is refused, marked and described here exactly as the window does it; what
+// is said here is only about the command line itself.
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+
+#include <cerrno>
+
+#include "cli/Help.h"
+#include "cli/JsonForm.h"
+#include "cli/Qchannel.h"
+#include "ini/LoadLimit.h"
+#include "profile/CommandLine.h"
+#include "profile/Form.h"
+#include "profile/FormLayout.h"
+#include "profile/Marks.h"
+#include "profile/Texts.h"
+#include "rtl/Cp932.h"
+#include "rtl/IoError.h"
+#include "rtl/PathKind.h"
+#include "rtl/TextFile.h"
+#include "rtl/Utf8.h"
+
+#ifndef QS_VERSION
+#define QS_VERSION "0"
+#endif
+
+namespace qchannel {
+
+namespace {
+
+using profile::TField;
+
+// Control characters of a file's text or an argument would act on the terminal; they are shown
+// as their pictures (U+2400 and on) instead.
+void PutLine(std::string& to, std::string_view line) {
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20)
+      rtl::AppendUtf8(0x2400 + byte, to);
+    else if (byte == 0x7F)
+      rtl::AppendUtf8(0x2421, to);
+    else
+      to += c;
+  }
+  to += '\n';
+}
+
+// Each line of text after prefix.
+void PutLines(std::string& to, std::string_view prefix, std::string_view text) {
+  while (true) {
+    const std::size_t end = text.find('\n');
+    PutLine(to, std::string(prefix) + std::string(text.substr(0, end)));
+    if (end == std::string_view::npos) return;
+    text.remove_prefix(end + 1);
+  }
+}
+
+std::string Utf8(std::u16string_view text) {
+  return rtl::Utf16ToUtf8(text);
+}
+
+std::string FieldName(TField field) {
+  return profile::DefaultFieldNames()[static_cast<std::size_t>(field)];
+}
+
+// How a message names a channel: the channel list's caption and the name.
+std::string ChannelPrefix(std::u16string_view name) {
+  return FieldName(TField::Channel) + "「" + Utf8(name) + "」: ";
+}
+
+// A mistake on the command line: the core's refusal, with the program's name.
+class EUsage : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What a command found: errors refuse a save, warnings only tell.
+struct TFindings {
+  std::vector<std::string> Errors;
+  std::vector<std::string> Warnings;
+
+  void Problems(const std::vector<profile::TProblem>& problems) {
+    for (const profile::TProblem& problem : problems)
+      Errors.push_back(profile::Describe({problem}));
+  }
+  void Readiness(std::u16string_view name, std::size_t channels) {
+    const profile::TSaveReadiness readiness = profile::SaveReadiness(name, channels);
+    if (!readiness.Ready) Errors.push_back(readiness.Hint);
+  }
+  // Names IRC cannot carry, each with the window's reason.
+  void Refusals(const std::vector<std::u16string>& names) {
+    for (const std::u16string& name : names)
+      if (std::string refusal = profile::RefusalText(name); !refusal.empty())
+        Errors.push_back(ChannelPrefix(name) + refusal);
+  }
+  // The window's marks: channel names a server would cut or clients send differently, a start
+  // message longer than one IRC line.
+  void Marks(const profile::TFormText& form) {
+    const irc::TEncoding encoding = profile::EncodingOf(form);
+    for (const profile::TFormChannel& channel : form.Channels)
+      if (std::string mark = profile::ChannelMarkText(channel.Name, encoding); !mark.empty())
+        Warnings.push_back(ChannelPrefix(channel.Name) + mark);
+    const std::u16string_view start =
+        form.StartEntry > 0 ? std::u16string_view(form.Channels[form.StartEntry - 1].Name)
+                            : std::u16string_view();
+    if (std::string mark = profile::StartMessageMarkText(start, form.Message, encoding);
+        !mark.empty())
+      Warnings.push_back(FieldName(TField::Message) + ": " + mark);
+  }
+
+  // One line per problem: a mark of several sentences keeps its first, which says what was
+  // measured, before each of the others.
+  void Put(std::string& to, std::string_view prefix, bool labelled) const {
+    for (const std::string& error : Errors)
+      PutLines(to, std::string(prefix) + (labelled ? "エラー: " : ""), error);
+    for (const std::string& warning : Warnings) {
+      const std::size_t colon = warning.find(": ");
+      const std::size_t head = warning.find('\n');
+      if (head == std::string::npos) {
+        PutLine(to, std::string(prefix) + "警告: " + warning);
+        continue;
+      }
+      const std::string context = warning.substr(0, colon + 2);
+      const std::string measured = warning.substr(colon + 2, head - colon - 2);
+      std::string_view rest = std::string_view(warning).substr(head + 1);
+      while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        PutLine(to, std::string(prefix) + "警告: " + context + measured + " " +
+                        std::string(rest.substr(0, end)));
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+      }
+    }
+  }
+};
+
+// The options a command takes; "" for one that takes no value.
+struct TOptionSpec {
+  std::string_view Name;
+  bool TakesValue;
+  bool Repeats;
+};
+
+struct TArguments {
+  std::vector<std::string> Files;
+  std::map<std::string, std::vector<std::string>, std::less<>> Options;
+  bool Help = false;
+
+  bool Has(std::string_view name) const { return Options.find(name) != Options.end(); }
+  const std::string* Value(std::string_view name) const {
+    const auto found = Options.find(name);
+    return found == Options.end() ? nullptr : &found->second.front();
+  }
+};
+
+TArguments ParseArguments(const std::vector<std::string>& arguments,
+                          std::initializer_list<TOptionSpec> specs) {
+  TArguments parsed;
+  bool options = true;
+  for (std::size_t i = 2; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (!options || argument == "-" || argument.empty() || argument.front() != '-') {
+      parsed.Files.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      options = false;
+      continue;
+    }
+    if (argument == "-h" || argument == "--help") {
+      parsed.Help = true;
+      continue;
+    }
+    // "--name=value" is "--name value".
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    const auto spec = std::find_if(specs.begin(), specs.end(),
+                                   [&](const TOptionSpec& s) { return s.Name == name; });
+    if (spec == specs.end()) throw EUsage(profile::UnknownOptionText(name));
+    std::string value;
+    if (spec->TakesValue) {
+      if (equals != std::string::npos)
+        value = argument.substr(equals + 1);
+      else if (i + 1 < arguments.size())
+        value = arguments[++i];
+      else
+        throw EUsage("オプション「" + name + "」には値が必要です。");
+    } else if (equals != std::string::npos) {
+      throw EUsage("オプション「" + name + "」は値を取りません。");
+    }
+    std::vector<std::string>& values = parsed.Options[name];
+    if (!values.empty() && !spec->Repeats)
+      throw EUsage("オプション「" + name + "」が二度指定されています。");
+    values.push_back(std::move(value));
+  }
+  return parsed;
+}
+
+// Exactly one file, named.
+const std::string& OneFile(const TArguments& parsed) {
+  if (parsed.Files.empty()) throw EUsage("ファイルを指定してください。");
+  if (parsed.Files.size() > 1)
+    throw EUsage("指定できるファイルは一つだけです (" + std::to_string(parsed.Files.size()) +
+                 " 個が指定されました)。");
+  if (parsed.Files.front().empty()) throw EUsage(std::string(profile::EmptyFileNameText));
+  return parsed.Files.front();
+}
+
+std::u16string ArgumentText(const std::string& option, const std::string& value) {
+  std::optional<std::u16string> text = rtl::Utf8ToUtf16(value);
+  if (!text) throw EUsage("オプション「" + option + "」の値が UTF-8 の文字列ではありません。");
+  return std::move(*text);
+}
+
+// Reads a channel file for show and check: a file that is not there is an error here, where the
+// window's open dialog takes it for an empty file.
+profile::TChannelProfile LoadExisting(const std::string& path) {
+  if (rtl::PathKind(path) == rtl::TPathKind::Missing) rtl::ReadTextFile(path, 0);
+  return profile::LoadProfile(path);
+}
+
+// The start channel named by text among names: the window's start list can only choose a
+// channel of the list, found ignoring letter case. 0 and an error when it is none.
+int StartEntryOf(std::u16string_view text, const std::vector<std::u16string>& names,
+                 TFindings& findings) {
+  if (text.empty()) return 0;
+  const int found = profile::FindName(names, text);
+  if (found < 0) {
+    findings.Errors.push_back(FieldName(TField::StartChannel) + "「" + Utf8(text) + "」は" +
+                              FieldName(TField::Channel) + "にありません。");
+    return 0;
+  }
+  return found + 1;
+}
+
+std::vector<std::u16string> NamesOf(const profile::TFormText& form) {
+  std::vector<std::u16string> names;
+  names.reserve(form.Channels.size());
+  for (const profile::TFormChannel& channel : form.Channels) names.push_back(channel.Name);
+  return names;
+}
+
+std::vector<std::u16string> DecodedNames(const profile::TChannelProfile& profile) {
+  std::vector<std::u16string> names;
+  names.reserve(profile.Channels.size());
+  for (const profile::TChannelEntry& channel : profile.Channels)
+    names.push_back(rtl::DecodeCp932Lossless(channel.Name));
+  return names;
+}
+
+// A file whose other content the save would lose is the window's question; here it is refused
+// unless --force says yes.
+bool SaveRefused(const std::string& path, bool force, TConsole& console) {
+  if (force) return false;
+  const std::optional<std::string> question = profile::SaveQuestion(path);
+  if (!question) return false;
+  PutLines(console.Err, "", *question);
+  PutLine(console.Err, "保存しませんでした。保存するには --force を付けてください。");
+  return true;
+}
+
+// --- show --------------------------------------------------------------------------------------
+
+int Show(const TArguments& parsed, TConsole& console) {
+  const std::string& path = OneFile(parsed);
+  const profile::TChannelProfile profile = LoadExisting(path);
+  if (parsed.Has("--json")) {
+    ini::CheckLoadSize(path);
+    const rtl::TTextBuffer bytes = rtl::ReadTextFile(path, 0);
+    console.Out += ShowJson(profile, {bytes.Data.get(), bytes.Size}).dump(2) + "\n";
+    return kDone;
+  }
+  const profile::TFormText form = profile::FormFromProfile(profile);
+  auto caption = [](std::string_view control) {
+    return std::string(profile::Control(control).Caption);
+  };
+  std::string& out = console.Out;
+  PutLine(out, FieldName(TField::Name) + ": " + Utf8(form.Name));
+  PutLine(out, FieldName(TField::Server) + ": " + Utf8(form.Server));
+  PutLine(out, FieldName(TField::Port) + ": " + Utf8(form.Port));
+  PutLine(out, caption("Label7") + ": " + caption(form.UseUTF8 ? "RB6" : "RB7"));
+  PutLine(out, FieldName(TField::Channel) + ":");
+  for (const profile::TFormChannel& channel : form.Channels)
+    PutLine(out, std::string(channel.AutoConnect ? "  [x] " : "  [ ] ") + Utf8(channel.Name));
+  PutLine(out, FieldName(TField::StartChannel) + ": " +
+                   Utf8(form.StartEntry > 0 ? form.Channels[form.StartEntry - 1].Name
+                                            : profile::NoStartChannel()));
+  PutLine(out, FieldName(TField::Message) + ": " + Utf8(form.Message));
+  return kDone;
+}
+
+// --- check -------------------------------------------------------------------------------------
+
+// Every problem of a file as it stands: the port as the file holds it (the window would only
+// bring it into range), names IRC cannot carry, what keeps the save button off, and the marks.
+TFindings CheckProfile(const profile::TChannelProfile& profile) {
+  TFindings findings;
+  const profile::TFormText form = profile::FormFromProfile(profile);
+  findings.Problems(profile.Problems());
+  findings.Refusals(NamesOf(form));
+  findings.Readiness(form.Name, form.Channels.size());
+  findings.Marks(form);
+  return findings;
+}
+
+int Check(const TArguments& parsed, TConsole& console) {
+  if (parsed.Files.empty()) throw EUsage("ファイルを指定してください。");
+  int code = kDone;
+  for (const std::string& path : parsed.Files) {
+    try {
+      if (path.empty()) throw EUsage(std::string(profile::EmptyFileNameText));
+      const TFindings findings = CheckProfile(LoadExisting(path));
+      findings.Put(console.Out, path + ": ", true);
+      if (!findings.Errors.empty()) code = std::max(code, kProblems);
+    } catch (const EUsage&) {
+      throw;
+    } catch (...) {
+      PutLines(console.Err, "", profile::ErrorMessage(std::current_exception()));
+      code = kFileError;
+    }
+  }
+  return code;
+}
+
+// --- set ---------------------------------------------------------------------------------------
+
+int Set(const TArguments& parsed, TConsole& console) {
+  const std::string& path = OneFile(parsed);
+  if (parsed.Has("--start") && parsed.Has("--no-start"))
+    throw EUsage("--start と --no-start は一緒には使えません。");
+  std::optional<bool> utf8;
+  if (const std::string* encoding = parsed.Value("--encoding")) {
+    if (*encoding != "utf-8" && *encoding != "iso-2022-jp")
+      throw EUsage("--encoding には utf-8 か iso-2022-jp を指定してください (「" + *encoding +
+                   "」が指定されました)。");
+    utf8 = *encoding == "utf-8";
+  }
+  // Every value is read before the file, so a mistake is told before anything is opened.
+  auto text = [&](std::string_view option) -> std::optional<std::u16string> {
+    const std::string* value = parsed.Value(option);
+    if (!value) return std::nullopt;
+    return ArgumentText(std::string(option), *value);
+  };
+  const std::optional<std::u16string> name = text("--name");
+  const std::optional<std::u16string> server = text("--server");
+  const std::optional<std::u16string> port = text("--port");
+  const std::optional<std::u16string> start = text("--start");
+  const std::optional<std::u16string> message = text("--message");
+  struct TTyped {
+    std::u16string Name;
+    bool AutoConnect;
+  };
+  std::vector<TTyped> typed;
+  if (const auto found = parsed.Options.find("--channel"); found != parsed.Options.end()) {
+    for (const std::string& value : found->second) {
+      // "NAME:off": a channel without its check mark.
+      const bool off = value.size() > 4 && value.ends_with(":off");
+      typed.push_back(
+          {ArgumentText("--channel", off ? value.substr(0, value.size() - 4) : value), !off});
+      if (typed.back().Name.empty()) throw EUsage("--channel のチャンネル名が空です。");
+    }
+  }
+
+  const bool exists = rtl::PathKind(path) != rtl::TPathKind::Missing;
+  profile::TChannelProfile profile =
+      exists ? profile::LoadProfile(path) : profile::EncodeForm(profile::DefaultForm()).Profile;
+
+  // Only what is named changes; each text passes the window's encoder, which finds every
+  // problem of every field in one pass.
+  TFindings findings;
+  profile::TTextEncoder encoder;
+  if (name) profile.Name = encoder.Encode(*name, TField::Name);
+  if (server) profile.Server = encoder.Encode(*server, TField::Server);
+  // Text that is no number is no port either, as in the window's field.
+  if (port) profile.Port = profile::PortSpin().TextValue(*port).value_or(0);
+  if (utf8) profile.UseUTF8 = *utf8;
+  if (!typed.empty()) {
+    std::vector<std::u16string> names;
+    std::vector<bool> marks;
+    for (const TTyped& channel : typed) {
+      std::optional<profile::TChannelAdd> add;
+      try {
+        add = profile::AddChannel(channel.Name, names);
+      } catch (const profile::EProfileError& refusal) {
+        findings.Errors.push_back(ChannelPrefix(channel.Name) + refusal.what());
+        continue;
+      }
+      if (add->Existing >= 0)
+        throw EUsage("チャンネル「" + Utf8(add->Name) + "」が二度指定されています。");
+      names.push_back(add->Name);
+      marks.push_back(channel.AutoConnect);
+    }
+    // The start channel stays where the new list still has it, as the window's start list does
+    // when channels are removed.
+    const std::vector<std::u16string> entries = profile::StartEntries(names);
+    const int kept =
+        profile::KeptStartEntry(entries, rtl::DecodeCp932Lossless(profile.StartChannel));
+    profile.Channels.clear();
+    for (std::size_t i = 0; i < names.size(); ++i)
+      profile.Channels.push_back({encoder.Encode(names[i], TField::Channel, names[i]), marks[i]});
+    profile.StartChannel =
+        kept > 0 ? profile.Channels[static_cast<std::size_t>(kept) - 1].Name : std::string();
+  }
+  if (start) {
+    // Typed as a channel is typed: "#" in front unless it has a channel prefix.
+    const std::u16string wanted =
+        !start->empty() && !irc::IsChannelPrefix(start->front()) ? u"#" + *start : *start;
+    const int entry = StartEntryOf(wanted, DecodedNames(profile), findings);
+    if (entry > 0)
+      profile.StartChannel = profile.Channels[static_cast<std::size_t>(entry) - 1].Name;
+  }
+  if (parsed.Has("--no-start")) profile.StartChannel.clear();
+  if (message) profile.Message = encoder.Encode(*message, TField::Message);
+
+  findings.Problems(encoder.Problems());
+  findings.Problems(profile.Problems());
+  // A typed name counts as given even where none of it could be encoded, as in the window.
+  findings.Readiness(name ? *name : rtl::DecodeCp932Lossless(profile.Name),
+                     profile.Channels.size());
+  if (!findings.Errors.empty()) {
+    findings.Put(console.Err, path + ": ", false);
+    return kProblems;
+  }
+  if (exists && SaveRefused(path, parsed.Has("--force"), console)) return kProblems;
+  profile::SaveProfile(profile, path);
+  findings.Marks(profile::FormFromProfile(profile));
+  findings.Put(console.Err, path + ": ", true);
+  PutLine(console.Out, profile::SavedMessage(profile::DisplayName(path)));
+  return kDone;
+}
+
+// --- new ---------------------------------------------------------------------------------------
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+#ifdef _WIN32
+  constexpr std::string_view separators = "\\/";
+  constexpr char separator = '\\';
+#else
+  constexpr std::string_view separators = "/";
+  constexpr char separator = '/';
+#endif
+  if (!folder.empty() && separators.find(folder.back()) != std::string_view::npos)
+    return folder + name;
+  return folder + separator + name;
+}
+
+// Puts back what a failed run of new changed: files it made go, files it replaced get their
+// bytes back.
+class TUndo {
+ public:
+  TUndo() = default;
+  TUndo(const TUndo&) = delete;
+  TUndo& operator=(const TUndo&) = delete;
+  ~TUndo() {
+    for (auto entry = done_.rbegin(); entry != done_.rend(); ++entry) {
+      try {
+        if (entry->second) {
+          rtl::TTextFileWriter writer(entry->first, 0);
+          writer.Write(*entry->second);
+          writer.Commit();
+        } else {
+          std::error_code ignored;
+          const std::string& path = entry->first;
+          std::filesystem::remove(std::filesystem::path(std::u8string(path.begin(), path.end())),
+                                  ignored);
+        }
+      } catch (...) {
+        // The error that ended the run is the one reported; nothing more can be done here.
+      }
+    }
+  }
+  // Before path is written: nothing when it does not exist yet.
+  void Remember(const std::string& path, std::optional<std::string> before) {
+    done_.emplace_back(path, std::move(before));
+  }
+  void Keep() { done_.clear(); }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> done_;
+};
+
+int New(const TArguments& parsed, TConsole& console) {
+  const std::string* spec = parsed.Value("--json");
+  if (!spec) throw EUsage("--json で JSON の文書を指定してください (標準入力なら --json -)。");
+  const std::string* folder = parsed.Value("--out-dir");
+  if (folder && !parsed.Files.empty())
+    throw EUsage("--out-dir を使うときは、ファイルは JSON の各要素の「file」で指定します。");
+  if (!folder) OneFile(parsed);
+  if (folder && folder->empty()) throw EUsage("--out-dir のフォルダー名が空です。");
+  const bool force = parsed.Has("--force");
+
+  std::string source = *spec == "-" ? std::string("標準入力") : *spec;
+  std::string text;
+  if (*spec == "-") {
+    text = console.ReadInput();
+  } else {
+    const rtl::TTextBuffer bytes = rtl::ReadTextFile(*spec, 0);
+    text.assign(bytes.Data.get(), bytes.Size);
+  }
+  std::vector<TSpec> specs;
+  try {
+    specs = ReadSpecs(ParseJson(text, source), folder != nullptr, source);
+  } catch (const EJsonError& error) {
+    PutLines(console.Err, "", error.what());
+    return kUsage;
+  }
+  if (folder && rtl::PathKind(*folder) != rtl::TPathKind::Folder)
+    throw rtl::EInOutError(rtl::TIoFailure::Create, *folder, ENOTDIR,
+                           profile::NotAFolderMessage(*folder));
+
+  struct TTarget {
+    std::string Path;
+    profile::TChannelProfile Profile;
+    TFindings Findings;
+  };
+  std::vector<TTarget> targets;
+  bool refused = false;
+  std::map<std::string, std::string> taken;  // file names by their case-folded form
+  for (TSpec& entry : specs) {
+    TTarget target;
+    target.Path = folder ? JoinPath(*folder, entry.File) : parsed.Files.front();
+    TFindings& findings = target.Findings;
+    if (folder) {
+      // Two names one file system may take for one file are one file.
+      std::string key = entry.File;
+      std::transform(key.begin(), key.end(), key.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      });
+      const auto [at, fresh] = taken.emplace(key, entry.Pointer);
+      if (!fresh)
+        findings.Errors.push_back(source + ": " + entry.Pointer + "/file: 「" + entry.File +
+                                  "」は " + at->second + "/file と同じファイルです。");
+    }
+    // Channel names are taken as a file holds them, as a load takes them: no prefix is added.
+    entry.Form.StartEntry = StartEntryOf(entry.Start, NamesOf(entry.Form), findings);
+    profile::TEncodedForm encoded = profile::EncodeForm(entry.Form);
+    findings.Refusals(NamesOf(entry.Form));
+    findings.Problems(encoded.Problems);
+    findings.Readiness(entry.Form.Name, entry.Form.Channels.size());
+    if (findings.Errors.empty() && rtl::PathKind(target.Path) != rtl::TPathKind::Missing && !force)
+      findings.Errors.push_back("「" + target.Path +
+                                "」はすでにあります。上書きするには --force を付けてください。");
+    if (!findings.Errors.empty()) {
+      findings.Put(console.Err, target.Path + ": ", false);
+      refused = true;
+    }
+    findings.Marks(entry.Form);
+    target.Profile = std::move(encoded.Profile);
+    targets.push_back(std::move(target));
+  }
+  if (refused) return kProblems;
+
+  // Every file is written, or none: a failure takes back what was written before it.
+  TUndo undo;
+  for (const TTarget& target : targets) {
+    // Only --force gets here with an existing file: it answers the window's question too.
+    std::optional<std::string> before;
+    if (rtl::PathKind(target.Path) != rtl::TPathKind::Missing) {
+      const rtl::TTextBuffer bytes = rtl::ReadTextFile(target.Path, 0);
+      before.emplace(bytes.Data.get(), bytes.Size);
+    }
+    undo.Remember(target.Path, std::move(before));
+    profile::SaveProfile(target.Profile, target.Path);
+  }
+  undo.Keep();
+  for (const TTarget& target : targets) {
+    TFindings warnings;
+    warnings.Warnings = target.Findings.Warnings;
+    warnings.Put(console.Err, target.Path + ": ", true);
+    PutLine(console.Out, profile::SavedMessage(profile::DisplayName(target.Path)));
+  }
+  return kDone;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& arguments, TConsole& console) {
+  const std::string program = profile::ProgramName(arguments.empty() ? "" : arguments.front());
+  const std::string command = arguments.size() > 1 ? arguments[1] : std::string();
+  try {
+    if (arguments.size() < 2) throw EUsage("コマンドを指定してください (show、check、set、new)。");
+    if (command == "-h" || command == "--help" || command == "help") {
+      console.Out += HelpText(program, console.Japanese);
+      return kDone;
+    }
+    if (command == "-v" || command == "--version") {
+      console.Out += program + " " QS_VERSION "\n";
+      return kDone;
+    }
+    TArguments parsed;
+    int (*run)(const TArguments&, TConsole&) = nullptr;
+    if (command == "show") {
+      parsed = ParseArguments(arguments, {{"--json", false, false}});
+      run = Show;
+    } else if (command == "check") {
+      parsed = ParseArguments(arguments, {});
+      run = Check;
+    } else if (command == "set") {
+      parsed = ParseArguments(arguments, {{"--name", true, false},
+                                          {"--server", true, false},
+                                          {"--port", true, false},
+                                          {"--encoding", true, false},
+                                          {"--channel", true, true},
+                                          {"--start", true, false},
+                                          {"--no-start", false, false},
+                                          {"--message", true, false},
+                                          {"--force", false, false}});
+      run = Set;
+    } else if (command == "new") {
+      parsed = ParseArguments(
+          arguments,
+          {{"--json", true, false}, {"--out-dir", true, false}, {"--force", false, false}});
+      run = New;
+    } else if (!command.empty() && command.front() == '-') {
+      throw EUsage(profile::UnknownOptionText(command));
+    } else {
+      throw EUsage("不明なコマンド「" + command + "」です (show、check、set、new)。");
+    }
+    if (parsed.Help) {
+      console.Out += HelpText(program, console.Japanese);
+      return kDone;
+    }
+    return run(parsed, console);
+  } catch (const EUsage& mistake) {
+    const std::string refusal = profile::UsageRefusal(program, mistake.what());
+    PutLines(console.Err, "", std::string_view(refusal).substr(0, refusal.size() - 1));
+    return kUsage;
+  } catch (...) {
+    // A file that cannot be read or written, or memory that ran out: the core's words, which
+    // name the file.
+    PutLines(console.Err, "", profile::ErrorMessage(std::current_exception()));
+    return kFileError;
+  }
+}
+
+}  // namespace qchannel

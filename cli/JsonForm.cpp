@@ -1,0 +1,340 @@
+#include "cli/JsonForm.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "ini/BigIni.h"
+#include "profile/Texts.h"
+#include "rtl/Cp932.h"
+#include "rtl/StringList.h"
+#include "rtl/TextFile.h"
+#include "rtl/Utf16.h"
+#include "rtl/Utf8.h"
+
+namespace qchannel {
+
+namespace {
+
+// Encoding names as the document spells them.
+constexpr std::string_view kUtf8 = "utf-8";
+constexpr std::string_view kIso2022Jp = "iso-2022-jp";
+
+std::string Utf8(std::u16string_view text) {
+  return rtl::Utf16ToUtf8(text);
+}
+
+// A byte of the file that is no text stands in the window's text as a lone surrogate of its own
+// (rtl::DecodeCp932Lossless); JSON can only show it as U+FFFD.
+bool HoldsStandIn(std::u16string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; });
+}
+
+// 1-based line and column (in bytes) of the byte at offset.
+std::string Position(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  const std::string_view before = text.substr(0, offset);
+  const std::size_t line =
+      1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t lineStart = before.rfind('\n');
+  const std::size_t column = offset - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+  return std::to_string(line) + " 行 " + std::to_string(column) + " 文字目";
+}
+
+std::string Where(std::string_view source, const std::string& pointer) {
+  return std::string(source) + ": " + (pointer.empty() ? std::string("文書全体") : pointer) + ": ";
+}
+
+// Lines of the file a new file would not hold: every non-empty line that is not, exactly, a line
+// of canonical in the first section of its name. Sections the engine drops (lines before the
+// first header, a later section of an earlier name) are all left out.
+std::vector<std::string> OtherLines(std::string_view fileBytes, const rtl::TStringList& canonical) {
+  struct TSection {
+    std::string header;
+    std::unordered_map<std::string, int> lines;
+  };
+  std::unordered_map<std::string, TSection> sections;
+  TSection* filling = nullptr;
+  for (int i = 0; i < canonical.Count(); ++i) {
+    const std::string& line = canonical.Strings(i);
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      filling = &sections[rtl::NameKey(std::string_view(line).substr(1, line.size() - 2))];
+      filling->header = line;
+    } else if (!line.empty() && filling) {
+      ++filling->lines[line];
+    }
+  }
+
+  std::vector<std::string> other;
+  std::string bytes(fileBytes);
+  rtl::TLineSplitter splitter({bytes.data(), bytes.size()});
+  std::unordered_set<std::string> seen;
+  TSection* current = nullptr;
+  std::span<char> span;
+  while (splitter.Next(span)) {
+    const std::string_view line(span.data(), span.size());
+    if (line.empty()) continue;
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      const std::string key = rtl::NameKey(line.substr(1, line.size() - 2));
+      const bool first = seen.insert(key).second;
+      const auto found = sections.find(key);
+      current = first && found != sections.end() ? &found->second : nullptr;
+      if (!current || current->header != line) other.emplace_back(line);
+      continue;
+    }
+    if (current) {
+      const auto found = current->lines.find(std::string(line));
+      if (found != current->lines.end() && found->second > 0) {
+        --found->second;
+        continue;
+      }
+    }
+    other.emplace_back(line);
+  }
+  return other;
+}
+
+TJson LeftOut(const profile::TFormText& form, std::string_view fileBytes) {
+  // What a new file from this document holds: the form saved into an empty document. A NUL is
+  // shown in the document but no file can hold it, so its field counts as empty here and the
+  // file's line as left out.
+  profile::TChannelProfile canonical = profile::EncodeForm(form).Profile;
+  auto dropNul = [](std::string& text) {
+    if (text.find('\0') != std::string::npos) text.clear();
+  };
+  dropNul(canonical.Name);
+  dropNul(canonical.Server);
+  for (profile::TChannelEntry& channel : canonical.Channels) dropNul(channel.Name);
+  dropNul(canonical.StartChannel);
+  dropNul(canonical.Message);
+  rtl::TStringList lines;
+  {
+    ini::TBigIniFile document("");
+    canonical.Write(document);
+    document.ExportLines(lines);
+  }
+
+  TJson leftOut = TJson::object();
+  if (fileBytes.size() != 0) {
+    TJson other = TJson::array();
+    for (const std::string& line : OtherLines(fileBytes, lines))
+      other.push_back(Utf8(rtl::DecodeCp932Lossless(line)));
+    if (!other.empty()) leftOut["otherLines"] = std::move(other);
+  }
+
+  TJson undecodable = TJson::array();
+  if (HoldsStandIn(form.Name)) undecodable.push_back("/name");
+  if (HoldsStandIn(form.Server)) undecodable.push_back("/server");
+  for (std::size_t i = 0; i < form.Channels.size(); ++i)
+    if (HoldsStandIn(form.Channels[i].Name))
+      undecodable.push_back("/channels/" + std::to_string(i) + "/name");
+  if (form.StartEntry > 0 && HoldsStandIn(form.Channels[form.StartEntry - 1].Name))
+    undecodable.push_back("/start");
+  if (HoldsStandIn(form.Message)) undecodable.push_back("/message");
+  if (!undecodable.empty()) leftOut["undecodable"] = std::move(undecodable);
+
+  // Reading stops at a byte 26: what follows it is no part of any field.
+  const std::size_t end = fileBytes.find('\x1A');
+  if (end != std::string_view::npos &&
+      fileBytes.find_first_not_of(std::string_view("\r\n\x1A"), end) != std::string_view::npos)
+    leftOut["textAfterByte26"] = true;
+  return leftOut;
+}
+
+// The member of object, checked against its kind; nothing when it is absent.
+class TMembers {
+ public:
+  TMembers(const TJson& object, std::string pointer, std::string_view source)
+      : object_(object), pointer_(std::move(pointer)), source_(source) {}
+
+  // A JSON pointer: "~" and "/" in a name are escaped, so the path is read back unambiguously.
+  std::string Pointer(std::string_view key) const {
+    std::string escaped;
+    for (const char c : key) escaped += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+    return pointer_ + "/" + escaped;
+  }
+
+  [[noreturn]] void Fail(const std::string& pointer, std::string_view what) const {
+    throw EJsonError(Where(source_, pointer) + std::string(what));
+  }
+
+  const TJson* Find(std::string_view key) const {
+    const auto found = object_.find(key);
+    return found == object_.end() ? nullptr : &*found;
+  }
+
+  std::optional<std::u16string> Text(std::string_view key) const {
+    const TJson* value = Find(key);
+    if (!value) return std::nullopt;
+    if (!value->is_string()) Fail(Pointer(key), "文字列が必要です。");
+    // The parser has checked the UTF-8 already.
+    return rtl::Utf8ToUtf16(value->get_ref<const std::string&>()).value_or(std::u16string());
+  }
+
+  // Refuses every member not in known.
+  void OnlyThese(std::initializer_list<std::string_view> known) const {
+    for (const auto& [key, value] : object_.items())
+      if (std::find(known.begin(), known.end(), key) == known.end())
+        Fail(Pointer(key), "この項目は使えません。");
+  }
+
+ private:
+  const TJson& object_;
+  std::string pointer_;
+  std::string_view source_;
+};
+
+std::u16string Utf16(std::string_view text) {
+  return rtl::Utf8ToUtf16(text).value_or(std::u16string());
+}
+
+TSpec ReadSpec(const TJson& object, const std::string& pointer, bool withFile,
+               std::string_view source) {
+  if (!object.is_object())
+    throw EJsonError(Where(source, pointer) + "オブジェクト ({ … }) が必要です。");
+  TMembers members(object, pointer, source);
+  if (withFile)
+    members.OnlyThese(
+        {"file", "name", "server", "port", "encoding", "channels", "start", "message", "leftOut"});
+  else
+    members.OnlyThese(
+        {"name", "server", "port", "encoding", "channels", "start", "message", "leftOut"});
+
+  TSpec spec;
+  spec.Pointer = pointer;
+  spec.Form = profile::DefaultForm();
+  profile::TFormText& form = spec.Form;
+  if (withFile) {
+    const TJson* file = members.Find("file");
+    if (!file) members.Fail(pointer, "項目「file」(書き出すファイルの名前) が必要です。");
+    if (!file->is_string()) members.Fail(members.Pointer("file"), "文字列が必要です。");
+    spec.File = file->get<std::string>();
+    if (!IsPlainFileName(spec.File))
+      members.Fail(members.Pointer("file"),
+                   "「" + spec.File +
+                       "」は使えません。フォルダーの区切り (/ \\ :)、「.」と「..」、制御文字を"
+                       "含まないファイル名が必要です。");
+  }
+  if (auto name = members.Text("name")) form.Name = std::move(*name);
+  if (auto server = members.Text("server")) form.Server = std::move(*server);
+  if (const TJson* port = members.Find("port")) {
+    if (!port->is_number_integer()) members.Fail(members.Pointer("port"), "整数が必要です。");
+    // The field's own text of the number, so the window's rules decide its range.
+    form.Port = Utf16(port->dump());
+  }
+  if (const TJson* encoding = members.Find("encoding")) {
+    const std::string* text =
+        encoding->is_string() ? &encoding->get_ref<const std::string&>() : nullptr;
+    if (!text || (*text != kUtf8 && *text != kIso2022Jp))
+      members.Fail(members.Pointer("encoding"), "\"utf-8\" か \"iso-2022-jp\" が必要です。");
+    form.UseUTF8 = *text == kUtf8;
+  }
+  if (const TJson* channels = members.Find("channels")) {
+    if (!channels->is_array()) members.Fail(members.Pointer("channels"), "配列が必要です。");
+    for (std::size_t i = 0; i < channels->size(); ++i) {
+      const TJson& channel = (*channels)[i];
+      const std::string at = members.Pointer("channels") + "/" + std::to_string(i);
+      // A plain string is a channel joined automatically.
+      if (channel.is_string()) {
+        form.Channels.push_back({Utf16(channel.get_ref<const std::string&>()), true});
+        continue;
+      }
+      if (!channel.is_object())
+        throw EJsonError(Where(source, at) + "オブジェクトか文字列が必要です。");
+      TMembers entry(channel, at, source);
+      entry.OnlyThese({"name", "autoConnect"});
+      profile::TFormChannel added;
+      const std::optional<std::u16string> name = entry.Text("name");
+      if (!name) entry.Fail(at, "項目「name」(チャンネル名) が必要です。");
+      added.Name = *name;
+      if (const TJson* autoConnect = entry.Find("autoConnect")) {
+        if (!autoConnect->is_boolean())
+          entry.Fail(entry.Pointer("autoConnect"), "true か false が必要です。");
+        added.AutoConnect = autoConnect->get<bool>();
+      }
+      form.Channels.push_back(std::move(added));
+    }
+  }
+  if (auto start = members.Text("start")) spec.Start = std::move(*start);
+  if (auto message = members.Text("message")) form.Message = std::move(*message);
+  return spec;
+}
+
+}  // namespace
+
+TJson ParseJson(std::string_view text, std::string_view source) {
+  // nlohmann keeps the last of two equal member names; a document that says two things about one
+  // field is refused instead.
+  std::vector<std::set<std::string>> keys;
+  const TJson::parser_callback_t duplicates = [&](int, nlohmann::json::parse_event_t event,
+                                                  TJson& parsed) {
+    using Event = nlohmann::json::parse_event_t;
+    if (event == Event::object_start) {
+      keys.emplace_back();
+    } else if (event == Event::object_end) {
+      keys.pop_back();
+    } else if (event == Event::key && !keys.back().insert(parsed.get<std::string>()).second) {
+      throw EJsonError(std::string(source) + ": 項目「" + parsed.get<std::string>() +
+                       "」が一つのオブジェクトに二度あります。");
+    }
+    return true;
+  };
+  try {
+    return TJson::parse(text.begin(), text.end(), duplicates);
+  } catch (const TJson::parse_error& error) {
+    // nlohmann's own words after its position say what it read and what it expected.
+    std::string detail = error.what();
+    const std::size_t column = detail.find("column ");
+    const std::size_t colon = detail.find(": ", column == std::string::npos ? 0 : column);
+    if (colon != std::string::npos) detail.erase(0, colon + 2);
+    const std::size_t at = error.byte > 0 ? error.byte - 1 : 0;
+    throw EJsonError(std::string(source) + ": " + Position(text, at) + ": JSON として読めません (" +
+                     detail + ")。");
+  }
+}
+
+TJson ShowJson(const profile::TChannelProfile& profile, std::string_view fileBytes) {
+  const profile::TFormText form = profile::FormFromProfile(profile);
+  TJson document;
+  document["name"] = Utf8(form.Name);
+  document["server"] = Utf8(form.Server);
+  document["port"] = profile::PortSpin().Value(form.Port);
+  document["encoding"] = form.UseUTF8 ? kUtf8 : kIso2022Jp;
+  TJson channels = TJson::array();
+  for (const profile::TFormChannel& channel : form.Channels)
+    channels.push_back({{"name", Utf8(channel.Name)}, {"autoConnect", channel.AutoConnect}});
+  document["channels"] = std::move(channels);
+  document["start"] =
+      form.StartEntry > 0 ? Utf8(form.Channels[form.StartEntry - 1].Name) : std::string();
+  document["message"] = Utf8(form.Message);
+  TJson leftOut = LeftOut(form, fileBytes);
+  if (!leftOut.empty()) document["leftOut"] = std::move(leftOut);
+  return document;
+}
+
+std::vector<TSpec> ReadSpecs(const TJson& document, bool withFile, std::string_view source) {
+  std::vector<TSpec> specs;
+  if (!withFile) {
+    specs.push_back(ReadSpec(document, "", false, source));
+    return specs;
+  }
+  if (!document.is_array())
+    throw EJsonError(Where(source, "") + "--out-dir には、オブジェクトの配列 ([ … ]) が必要です。");
+  for (std::size_t i = 0; i < document.size(); ++i)
+    specs.push_back(ReadSpec(document[i], "/" + std::to_string(i), true, source));
+  return specs;
+}
+
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || c == '/' || c == '\\' || c == ':') return false;
+  }
+  return true;
+}
+
+}  // namespace qchannel

@@ -1,0 +1,55 @@
+// The JSON form of a channel settings file: what `show --json` prints and `new --json` reads.
+//
+// The members are the window's fields as the window shows them, so a file that holds only what
+// the window writes comes back byte for byte from its own JSON. What a file holds beyond that is
+// named under "leftOut" instead of being dropped without a word.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "profile/ChannelProfile.h"
+#include "profile/Form.h"
+
+namespace qchannel {
+
+// Member order as written, so a document reads in the order of the window's fields.
+using TJson = nlohmann::ordered_json;
+
+// A document that is not JSON, or not of this form. The message names where and what was
+// expected; it is for the user.
+class EJsonError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Parses a whole document. source names it in messages (a file name, or standard input); a
+// syntax error is placed by line and column, a member given twice in one object by its name.
+TJson ParseJson(std::string_view text, std::string_view source);
+
+// The profile as the window shows it. fileBytes are the bytes of the file it was read from:
+// the lines a file written from this document would not hold, the fields whose bytes are no text
+// and any text after a byte 26 are listed under "leftOut", which is absent when nothing is.
+TJson ShowJson(const profile::TChannelProfile& profile, std::string_view fileBytes);
+
+// One channel file described by a document: the form it fills, the start channel it names (found
+// among the channels by the caller), and for an element of an array the file it goes to.
+struct TSpec {
+  std::string Pointer;  // where in the document the description stands ("" for the whole)
+  profile::TFormText Form;
+  std::u16string Start;
+  std::string File;  // only for an element of an array
+};
+
+// Reads one object (withFile false) or an array of objects each with a "file" member. Throws
+// EJsonError naming the member (as a JSON pointer) and what it should be.
+std::vector<TSpec> ReadSpecs(const TJson& document, bool withFile, std::string_view source);
+
+// A name from a document names a file in the output folder and nothing else: no folder
+// separator of any platform, no drive, not "." or "..", no control character, not empty.
+bool IsPlainFileName(std::string_view name);
+
+}  // namespace qchannel
