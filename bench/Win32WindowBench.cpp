@@ -1,0 +1,127 @@
+// The Windows window's load and save of a file with many channels, against the engine alone doing
+// the same reads and writes in the same run: the figures of BM_WindowLoadAndSave for the Linux
+// window, printed as one line per size. Google Benchmark is not built for Windows here, so the
+// rounds are counted by hand.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ini/BigIni.h"
+#include "profile/ChannelFile.h"
+#include "rtl/HookOverride.h"
+#include "win32/Dialogs.h"
+#include "win32/ProfileWindow.h"
+#include "win32/WinText.h"
+
+namespace {
+
+std::string ChannelFileBytes(int channels) {
+  std::string bytes =
+      "[Dest]\r\nName=Bench\r\nServer=irc.example.net\r\nPort=6667\r\nUseUTF8=0\r\n\r\n";
+  bytes += "[Channels]\r\nCount=" + std::to_string(channels) + "\r\n";
+  for (int n = 1; n <= channels; ++n) {
+    bytes += "Name.";
+    bytes += std::to_string(n) + "=#channel" + std::to_string(n) + "\r\nAutoConnect." +
+             std::to_string(n) + "=" + (n % 2 ? "1" : "0") + "\r\n";
+  }
+  bytes += "\r\n[Start]\r\nChannel=#channel1\r\nMessage=hello\r\n\r\n";
+  return bytes;
+}
+
+double Ms(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+volatile std::size_t gSink = 0;
+
+// The engine alone: every read of a load, then every write of a save into a new file.
+void EngineLoadAndSave(const std::string& from, const std::string& to) {
+  using namespace ChannelFile;
+  std::vector<std::pair<std::string, bool>> channels;
+  {
+    ini::TBigIniFile file(from);
+    gSink =
+        gSink + file.ReadString(Dest, Name, "").size() + file.ReadString(Dest, Server, "").size();
+    gSink = gSink + static_cast<std::size_t>(file.ReadInteger(Dest, Port, DefaultPort));
+    gSink = gSink + file.ReadBool(Dest, UseUTF8, false);
+    const int count = file.ReadInteger(Channels, Count, 0);
+    for (int n = 1; n <= count; ++n)
+      channels.emplace_back(file.ReadString(Channels, ChannelName(n), ""),
+                            file.ReadBool(Channels, AutoConnect(n), true));
+    gSink = gSink + file.ReadString(Start, Channel, "").size();
+    gSink = gSink + file.ReadString(Start, Message, "").size();
+  }
+  ini::TBigIniFile file(to);
+  file.WriteString(Dest, Name, "Bench");
+  file.WriteString(Dest, Server, "irc.example.net");
+  file.WriteInteger(Dest, Port, 6667);
+  file.WriteBool(Dest, UseUTF8, false);
+  file.WriteInteger(Channels, Count, static_cast<int>(channels.size()));
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    const int n = static_cast<int>(i) + 1;
+    file.WriteString(Channels, ChannelName(n), channels[i].first);
+    file.WriteBool(Channels, AutoConnect(n), channels[i].second);
+  }
+  file.WriteString(Start, Channel, "#channel1");
+  file.WriteString(Start, Message, "hello");
+  file.Commit();
+}
+
+}  // namespace
+
+int main() {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("win32_window_bench_" + std::to_string(GetCurrentProcessId()));
+  std::filesystem::create_directories(folder);
+  bool failed = false;
+  const rtl::THookOverride<win32::ErrorBoxHook> errorBox(
+      win32::SetErrorBoxHook, [&failed](const std::wstring&, const std::wstring& text) {
+        std::fprintf(stderr, "error: %s\n", win32::Utf8(text).c_str());
+        failed = true;
+      });
+  const rtl::THookOverride<win32::MessageHook> message(
+      win32::SetMessageHook, [](const std::wstring&, const std::wstring&) {});
+  std::wstring answer;
+  const rtl::THookOverride<win32::TFileDialog::Hook> dialog(
+      win32::TFileDialog::SetHook,
+      [&answer](win32::TFileDialog&) -> std::optional<std::wstring> { return answer; });
+
+  win32::TProfileWindow window({});
+  constexpr int kRounds = 5;
+  for (const int channels : {1000, 10000, 100000}) {
+    const std::filesystem::path source =
+        folder / ("source" + std::to_string(channels) + ".qchannel");
+    std::ofstream(source, std::ios::binary) << ChannelFileBytes(channels);
+    double windowMs = 0, engineMs = 0, loadMs = 0;
+    for (int round = 1; round <= kRounds; ++round) {
+      const std::string suffix =
+          std::to_string(channels) + "_" + std::to_string(round) + ".qchannel";
+      const auto start = std::chrono::steady_clock::now();
+      answer = source.wstring();
+      SendMessageW(window.Control("Button4"), BM_CLICK, 0, 0);
+      const auto loaded = std::chrono::steady_clock::now();
+      loadMs += Ms(loaded - start);
+      answer = (folder / ("window" + suffix)).wstring();
+      SendMessageW(window.Control("Button3"), BM_CLICK, 0, 0);
+      const auto middle = std::chrono::steady_clock::now();
+      EngineLoadAndSave(source.string(), (folder / ("engine" + suffix)).string());
+      const auto end = std::chrono::steady_clock::now();
+      windowMs += Ms(middle - start);
+      engineMs += Ms(end - middle);
+    }
+    std::printf(
+        "BM_Win32WindowLoadAndSave/%d window_ms=%.1f (load %.1f) engine_ms=%.1f ratio=%.2f\n",
+        channels, windowMs / kRounds, loadMs / kRounds, engineMs / kRounds, windowMs / engineMs);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return failed ? 1 : 0;
+}

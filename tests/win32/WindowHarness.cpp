@@ -1,0 +1,146 @@
+#include "tests/win32/WindowHarness.h"
+
+#include <commctrl.h>
+
+#include "win32/Controls.h"
+#include "win32/WinText.h"
+
+namespace qstest {
+
+TWindowFixture::TWindowFixture()
+    : FDialogHook(win32::TFileDialog::SetHook,
+                  [this](win32::TFileDialog&) -> std::optional<std::wstring> {
+                    if (FileAnswers.empty()) {
+                      ADD_FAILURE() << "a file dialog no test expected";
+                      return std::nullopt;
+                    }
+                    std::optional<std::wstring> answer = FileAnswers.front();
+                    FileAnswers.pop_front();
+                    return answer;
+                  }),
+      FMessageHook(
+          win32::SetMessageHook,
+          [this](const std::wstring&, const std::wstring& text) { Messages.push_back(text); }),
+      FQuestionHook(win32::SetQuestionHook,
+                    [this](const std::wstring&, const std::wstring& text) {
+                      Questions.push_back(text);
+                      if (QuestionAnswers.empty()) {
+                        ADD_FAILURE() << "a question no test expected";
+                        return false;
+                      }
+                      const bool answer = QuestionAnswers.front();
+                      QuestionAnswers.pop_front();
+                      return answer;
+                    }),
+      FErrorHook(win32::SetErrorBoxHook,
+                 [this](const std::wstring&, const std::wstring& text) { Errors.push_back(text); }),
+      FAlertHook(win32::SetAlertHook, [this] { ++Alerts; }) {
+  FFolder.Folder("Servers");
+}
+
+TWindowFixture::~TWindowFixture() {
+  FWindow.reset();
+  Pump();
+}
+
+win32::TProfileWindow& TWindowFixture::Window() {
+  if (!FWindow) {
+    FWindow =
+        std::make_unique<win32::TProfileWindow>(win32::TWindowSetup{{{Servers(), false}}, false});
+    ShowWindow(FWindow->Handle(), SW_SHOW);
+    SetForegroundWindow(FWindow->Handle());
+    Pump();
+  }
+  return *FWindow;
+}
+
+std::wstring TWindowFixture::Text(const char* name) {
+  return win32::WindowText(Control(name));
+}
+
+void TWindowFixture::Pump() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) continue;
+    if (FWindow && FWindow->PreTranslate(message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+void TWindowFixture::Click(const char* name) {
+  SendMessageW(Control(name), BM_CLICK, 0, 0);
+  Pump();
+}
+
+void TWindowFixture::Key(HWND target, UINT key, std::initializer_list<UINT> modifiers) {
+  BYTE saved[256];
+  GetKeyboardState(saved);
+  BYTE state[256];
+  GetKeyboardState(state);
+  bool alt = false;
+  for (const UINT modifier : modifiers) {
+    state[modifier] |= 0x80;
+    alt = alt || modifier == VK_MENU;
+  }
+  SetKeyboardState(state);
+  const LPARAM altBit = alt ? (1 << 29) : 0;
+  PostMessageW(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, 1 | altBit);
+  Pump();
+  PostMessageW(target, alt ? WM_SYSKEYUP : WM_KEYUP, key,
+               static_cast<LPARAM>(1 | altBit | (1U << 30) | (1U << 31)));
+  Pump();
+  SetKeyboardState(saved);
+}
+
+void TWindowFixture::Type(HWND target, const std::wstring& text) {
+  for (const wchar_t c : text) PostMessageW(target, WM_CHAR, c, 1);
+  Pump();
+}
+
+void TWindowFixture::ClickAt(HWND target, int x, int y) {
+  SendMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  SendMessageW(target, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  Pump();
+}
+
+void TWindowFixture::SetText(const char* name, const std::wstring& text) {
+  SetWindowTextW(Control(name), text.c_str());
+  Pump();
+}
+
+std::vector<std::wstring> TWindowFixture::ListEntries(const char* name) {
+  const HWND control = Control(name);
+  std::vector<std::wstring> entries;
+  wchar_t kind[32] = {};
+  GetClassNameW(control, kind, 32);
+  const bool list = std::wstring_view(kind) == L"ListBox" || std::wstring_view(kind) == L"LISTBOX";
+  const int count = static_cast<int>(SendMessageW(control, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i)
+    entries.push_back(list ? win32::ListText(control, i) : win32::ComboText(control, i));
+  return entries;
+}
+
+std::vector<bool> TWindowFixture::CheckMarks() {
+  std::vector<bool> marks;
+  for (const profile::TFormChannel& channel : Window().FormText().Channels)
+    marks.push_back(channel.AutoConnect);
+  return marks;
+}
+
+int TWindowFixture::Selected(const char* name) {
+  const HWND control = Control(name);
+  wchar_t kind[32] = {};
+  GetClassNameW(control, kind, 32);
+  const bool list = std::wstring_view(kind) == L"ListBox" || std::wstring_view(kind) == L"LISTBOX";
+  return static_cast<int>(SendMessageW(control, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0));
+}
+
+void TWindowFixture::AddChannels(std::initializer_list<const wchar_t*> typed) {
+  for (const wchar_t* name : typed) {
+    SetText("Edit3", name);
+    Click("Button1");
+  }
+}
+
+}  // namespace qstest

@@ -1,0 +1,71 @@
+// A real window of the program for each test, with its dialogs answered as a user would answer
+// them and its messages pumped as the program's loop pumps them.
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "rtl/HookOverride.h"
+#include "tests/support/Files.h"
+#include "win32/Dialogs.h"
+#include "win32/ProfileWindow.h"
+
+namespace qstest {
+
+// The window's answers: each dialog, question and message is taken from, or recorded in, these
+// lists; a dialog that no test expects fails the test.
+class TWindowFixture : public ::testing::Test {
+ protected:
+  TWindowFixture();
+  ~TWindowFixture() override;
+
+  // Creates the window on the catalogue files put into Servers() so far.
+  win32::TProfileWindow& Window();
+  // The catalogue folder beside the program.
+  const TTempDir& Folder() const { return FFolder; }
+  std::string Servers() const { return FFolder.Slash() + "Servers\\"; }
+
+  HWND Control(const char* name) { return Window().Control(name); }
+  std::wstring Text(const char* name);
+  // Runs every message waiting, through the window's own keys first, as the program's loop does.
+  void Pump();
+  // A click on a button, a key and typed characters, to the control that has the focus.
+  void Click(const char* name);
+  void Key(HWND target, UINT key, std::initializer_list<UINT> modifiers = {});
+  void Type(HWND target, const std::wstring& text);
+  // A left click at a point of a control's client area.
+  void ClickAt(HWND target, int x, int y);
+  void SetText(const char* name, const std::wstring& text);
+
+  std::vector<std::wstring> ListEntries(const char* name);
+  std::vector<bool> CheckMarks();
+  int Selected(const char* name);
+  void AddChannels(std::initializer_list<const wchar_t*> typed);
+
+  // What the dialogs answer, in turn; nullopt cancels.
+  std::deque<std::optional<std::wstring>> FileAnswers;
+  std::deque<bool> QuestionAnswers;
+  std::vector<std::wstring> Messages;
+  std::vector<std::wstring> Questions;
+  std::vector<std::wstring> Errors;
+  int Alerts = 0;
+
+ private:
+  TTempDir FFolder;
+  std::unique_ptr<win32::TProfileWindow> FWindow;
+  rtl::THookOverride<win32::TFileDialog::Hook> FDialogHook;
+  rtl::THookOverride<win32::MessageHook> FMessageHook;
+  rtl::THookOverride<win32::QuestionHook> FQuestionHook;
+  rtl::THookOverride<win32::ErrorBoxHook> FErrorHook;
+  rtl::THookOverride<win32::AlertHook> FAlertHook;
+};
+
+}  // namespace qstest

@@ -1,0 +1,244 @@
+// What the window offers beyond its buttons: check marks drawn in the channel list, its reorder
+// by mouse and keys, Delete, the marks on names and on a start message that IRC servers would
+// cut or clients send differently, one line kept of pasted text, and a dropped file. None of it
+// changes what a save writes apart from the order the user gives the channels.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "profile/Marks.h"
+#include "win32/Controls.h"
+#include "win32/ProfileWindow.h"
+#include "win32/WinText.h"
+
+namespace win32 {
+
+void TProfileWindow::EncodingChanged() {
+  // Only the checked radio button is a tab stop; a click still moves the focus to either.
+  for (const char* name : {"RB6", "RB7"}) {
+    const HWND button = Control(name);
+    const LONG style = GetWindowLongW(button, GWL_STYLE);
+    const bool checked = SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    SetWindowLongW(button, GWL_STYLE, checked ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+  }
+  // The marks depend on the encoding.
+  InvalidateRect(Control("CheckListBox1"), nullptr, FALSE);
+  MarkStartMessage();
+}
+
+void TProfileWindow::MarkStartMessage() {
+  const HWND start = Control("ComboBox3");
+  const int chosen = static_cast<int>(SendMessageW(start, CB_GETCURSEL, 0, 0));
+  const std::u16string channel = chosen > 0 ? U16(ComboText(start, chosen)) : std::u16string();
+  FMessageHint = Wide(
+      profile::StartMessageMarkText(channel, U16(WindowText(Control("Edit2"))), ChosenEncoding()));
+  const bool marked = !FMessageHint.empty();
+  const HWND edit = Control("Edit2");
+  RECT client;
+  GetClientRect(edit, &client);
+  const int size = ItemHeight() - Scale(2, FDpi);
+  const int gap = Scale(2, FDpi);
+  MoveWindow(FMessageMark, client.right - size - gap, (client.bottom - size) / 2, size, size, TRUE);
+  ShowWindow(FMessageMark, marked ? SW_SHOWNA : SW_HIDE);
+  // The text stops short of the mark.
+  SendMessageW(edit, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, marked ? size + 2 * gap : 0));
+}
+
+// ---- the channel list
+
+void TProfileWindow::DrawChannel(const DRAWITEMSTRUCT& item) {
+  if (item.CtlType != ODT_LISTBOX) return;
+  const HDC dc = item.hDC;
+  RECT row = item.rcItem;
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  FillRect(dc, &row, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  if (item.itemID == static_cast<UINT>(-1)) {
+    if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &row);
+    return;
+  }
+  const int index = static_cast<int>(item.itemID);
+  const int height = row.bottom - row.top;
+  const int box = height - Scale(2, FDpi);
+  const int inset = Scale(1, FDpi);
+
+  RECT check{row.left + inset, row.top + (height - box) / 2, row.left + inset + box,
+             row.top + (height - box) / 2 + box};
+  DrawFrameControl(dc, &check, DFC_BUTTON,
+                   DFCS_BUTTONCHECK | DFCS_FLAT | (Checked(index) ? DFCS_CHECKED : 0));
+  int textLeft = row.left + CheckBoxWidth();
+
+  const std::wstring name = ListText(item.hwndItem, index);
+  if (!profile::ChannelMarkText(U16(name), ChosenEncoding()).empty() && FWarning) {
+    DrawIconEx(dc, textLeft, row.top + (height - box) / 2, FWarning, box, box, 0, nullptr,
+               DI_NORMAL);
+    textLeft += box + Scale(2, FDpi);
+  }
+  RECT text{textLeft, row.top, row.right, row.bottom};
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &text,
+            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &row);
+}
+
+void TProfileWindow::MoveChannel(int from, int to) {
+  const HWND list = Control("CheckListBox1");
+  const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  if (from < 0 || from >= count || to < 0 || to >= count || from == to) return;
+  // Each entry moves whole, with its check mark; the selection stays on it.
+  const std::wstring name = ListText(list, from);
+  const bool checked = Checked(from);
+  SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(from), 0);
+  AddChannelEntry(U16(name), checked, to);
+  SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(to), 0);
+  RefreshStartList();
+}
+
+void TProfileWindow::MoveSelectedChannel(int delta) {
+  const int selected = static_cast<int>(SendMessageW(Control("CheckListBox1"), LB_GETCURSEL, 0, 0));
+  if (selected >= 0) MoveChannel(selected, selected + delta);
+}
+
+LRESULT CALLBACK TProfileWindow::ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The list is the window's own child; the window keeps itself in its user data.
+  auto* self =
+      reinterpret_cast<TProfileWindow*>(GetWindowLongPtrW(GetParent(window), GWLP_USERDATA));
+  if (!self) return CallOriginal(window, message, wParam, lParam);
+  LRESULT result = 0;
+  Guarded(window, [&] { result = self->ListMessage(window, message, wParam, lParam); });
+  return result;
+}
+
+LRESULT TProfileWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto itemAt = [list](LPARAM point) {
+    const LRESULT hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, point);
+    return HIWORD(hit) ? -1 : static_cast<int>(LOWORD(hit));
+  };
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      const LRESULT result = CallOriginal(list, message, wParam, lParam);
+      const int item = itemAt(lParam);
+      // A click on the check box sets or clears it; a press elsewhere may start a drag.
+      if (item >= 0 && GET_X_LPARAM(lParam) < CheckBoxWidth()) {
+        SetChecked(item, !Checked(item));
+      } else if (message == WM_LBUTTONDOWN) {
+        FDragFrom = item;
+        FDragging = false;
+        FDragStart = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      }
+      return result;
+    }
+    case WM_MOUSEMOVE: {
+      const int hover = itemAt(lParam);
+      if (hover != FHoverItem) {
+        // The tool tip speaks of the entry under the pointer.
+        FHoverItem = hover;
+        SendMessageW(FToolTip, TTM_UPDATE, 0, 0);
+      }
+      if (FDragFrom >= 0 && (wParam & MK_LBUTTON)) {
+        if (!FDragging &&
+            std::abs(GET_Y_LPARAM(lParam) - FDragStart.y) >= GetSystemMetrics(SM_CYDRAG))
+          FDragging = true;
+        if (FDragging) {
+          SetCursor(LoadCursorW(nullptr, IDC_SIZENS));
+          return 0;
+        }
+      }
+      return CallOriginal(list, message, wParam, lParam);
+    }
+    case WM_LBUTTONUP: {
+      const bool dragged = FDragging;
+      const int from = FDragFrom;
+      FDragFrom = -1;
+      FDragging = false;
+      if (!dragged) return CallOriginal(list, message, wParam, lParam);
+      // Dropped above the first entry or below the last, the entry goes to that end.
+      const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+      int to = itemAt(lParam);
+      if (to < 0) to = GET_Y_LPARAM(lParam) < 0 ? 0 : count - 1;
+      ReleaseCapture();
+      MoveChannel(from, to);
+      return 0;
+    }
+    case WM_CAPTURECHANGED:
+      FDragFrom = -1;
+      FDragging = false;
+      return CallOriginal(list, message, wParam, lParam);
+    case WM_KEYDOWN: {
+      const bool shift = GetKeyState(VK_SHIFT) & 0x8000;
+      if (wParam == VK_DELETE) {
+        Button2Click();
+        return 0;
+      }
+      if (shift && (wParam == VK_UP || wParam == VK_DOWN)) {
+        MoveSelectedChannel(wParam == VK_UP ? -1 : 1);
+        return 0;
+      }
+      if (wParam == VK_SPACE) {
+        const int selected = static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
+        if (selected >= 0) SetChecked(selected, !Checked(selected));
+        return 0;
+      }
+      return CallOriginal(list, message, wParam, lParam);
+    }
+    case WM_SYSKEYDOWN:
+      // Alt with an arrow: bit 29 of lParam is the Alt key.
+      if ((lParam & (1 << 29)) && (wParam == VK_UP || wParam == VK_DOWN)) {
+        MoveSelectedChannel(wParam == VK_UP ? -1 : 1);
+        return 0;
+      }
+      return CallOriginal(list, message, wParam, lParam);
+    case WM_CHAR:
+      // The space bar set the check mark above; it searches for no entry.
+      if (wParam == L' ') return 0;
+      return CallOriginal(list, message, wParam, lParam);
+    default:
+      return CallOriginal(list, message, wParam, lParam);
+  }
+}
+
+// ---- one-line fields
+
+LRESULT CALLBACK TProfileWindow::FieldProc(HWND window, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
+  if (message == WM_PASTE) {
+    // Pasted text keeps its first line: the rest would become lines of the file of their own.
+    if ((GetWindowLongW(window, GWL_STYLE) & ES_READONLY) == 0) {
+      const std::optional<std::wstring> pasted = ClipboardText(window);
+      DWORD start = 0, end = 0;
+      SendMessageW(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                   reinterpret_cast<LPARAM>(&end));
+      // As the edit's own paste: an empty clipboard still replaces a selection.
+      if (pasted && (!pasted->empty() || start != end)) {
+        const std::wstring line = Wide(profile::FirstLine(U16(*pasted)));
+        SendMessageW(window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(line.c_str()));
+      }
+    }
+    return 0;
+  }
+  return CallOriginal(window, message, wParam, lParam);
+}
+
+// ---- a dropped file
+
+void TProfileWindow::DropFiles(HDROP drop) {
+  // The one file that a drop carries; folders and several files are not a file to load.
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  std::wstring path;
+  if (count == 1) {
+    path.resize(DragQueryFileW(drop, 0, nullptr, 0) + 1);
+    path.resize(DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
+  }
+  DragFinish(drop);
+  if (path.empty()) return;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+  OpenFile(path);
+}
+
+}  // namespace win32

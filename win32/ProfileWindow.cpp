@@ -1,0 +1,553 @@
+#include "win32/ProfileWindow.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "profile/FormLayout.h"
+#include "profile/Marks.h"
+#include "profile/Texts.h"
+#include "win32/Controls.h"
+#include "win32/DialSpinEdit.h"
+#include "win32/WinText.h"
+
+namespace win32 {
+
+namespace {
+
+constexpr const wchar_t* kWindowClass = L"QuorvelSetupWindow";
+// Control identifiers follow the layout table; the dialog manager's IDOK and IDCANCEL (Enter and
+// Esc) stay below them and do nothing.
+constexpr int kFirstControlId = 100;
+constexpr int kSaveCommand = 50;
+constexpr int kOpenCommand = 51;
+// The tool tip of the save button while it is disabled, when the pointer reaches the window.
+constexpr UINT_PTR kSaveHintTool = 1;
+// Rows of the check list at 96 dots per inch, as in the window's other lists.
+constexpr int kItemHeight = 13;
+// Not WS_CLIPCHILDREN: a group box leaves its inside for the window to paint.
+constexpr int kWindowStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+constexpr int kWindowExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
+
+std::size_t IndexOf(std::string_view name) {
+  const auto layout = profile::FormLayout();
+  for (std::size_t i = 0; i < layout.size(); ++i)
+    if (layout[i].Name == name) return i;
+  throw std::out_of_range("no control named " + std::string(name));
+}
+
+void RegisterWindowClass(HINSTANCE instance) {
+  static bool registered = false;
+  if (registered) return;
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS |
+                                                     ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+  WNDCLASSEXW window{};
+  window.cbSize = sizeof window;
+  window.lpszClassName = kWindowClass;
+  window.hInstance = instance;
+  window.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  window.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window.hIcon = LoadIconW(instance, L"MAINICON");
+  window.lpfnWndProc = DefWindowProcW;
+  registered = RegisterClassExW(&window) != 0;
+  TDialSpinEdit::Register(instance);
+}
+
+}  // namespace
+
+// ---- creation
+
+TProfileWindow::TProfileWindow(TWindowSetup setup) : FSetup(std::move(setup)) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  RegisterWindowClass(instance);
+  const profile::TWindowLayout& layout = profile::WindowLayout();
+  FHandle = CreateWindowExW(kWindowExStyle, kWindowClass, Wide(layout.Caption).c_str(),
+                            kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+  if (!FHandle) throw std::runtime_error("the window could not be created");
+  SetWindowLongPtrW(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetWindowLongPtrW(FHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
+  FDpi = GetDpiForWindow(FHandle);
+  if (FDpi == 0) FDpi = 96;
+
+  CreateControls();
+  ApplyDpi(FDpi);
+  PlaceOnScreen();
+  CreateToolTips();
+
+  ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'S', kSaveCommand},
+                  {FVIRTKEY | FCONTROL, 'O', kOpenCommand}};
+  FAccelerators = CreateAcceleratorTableW(keys, 2);
+
+  Guarded(FHandle, [this] { FormCreate(); });
+}
+
+TProfileWindow::~TProfileWindow() {
+  if (FHandle) DestroyWindow(FHandle);
+  if (FAccelerators) DestroyAcceleratorTable(FAccelerators);
+  if (FFont) DeleteObject(FFont);
+  if (FWarning) DestroyIcon(FWarning);
+}
+
+HWND TProfileWindow::Control(std::string_view name) const {
+  return FControls[IndexOf(name)];
+}
+
+TDialSpinEdit& TProfileWindow::Port() const {
+  return *TDialSpinEdit::FromHandle(Control("DSE1"));
+}
+
+HWND TProfileWindow::ServerEdit() const {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  GetComboBoxInfo(Control("ComboBox2"), &info);
+  return info.hwndItem;
+}
+
+void TProfileWindow::CreateControls() {
+  using profile::TControlKind;
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  const auto layout = profile::FormLayout();
+  FControls.assign(layout.size(), nullptr);
+
+  // Windows visits controls with Tab in the order they were created: first the round of the Tab
+  // key, then the labels and group boxes, which lie below them.
+  std::vector<std::size_t> order;
+  for (std::string_view name : profile::TabOrder()) order.push_back(IndexOf(name));
+  // A group box paints its whole inside, so what lies in it must lie above it: the labels, then
+  // the group boxes, the innermost first.
+  std::vector<std::size_t> rest;
+  for (std::size_t i = 0; i < layout.size(); ++i)
+    if (std::find(order.begin(), order.end(), i) == order.end()) rest.push_back(i);
+  auto depth = [](const profile::TControlLayout& control) {
+    int levels = 0;
+    for (std::string_view parent = control.Parent; !parent.empty();
+         parent = profile::Control(parent).Parent)
+      ++levels;
+    return levels;
+  };
+  std::stable_sort(rest.begin(), rest.end(), [&](std::size_t a, std::size_t b) {
+    const bool boxA = layout[a].Kind == TControlKind::GroupBox;
+    const bool boxB = layout[b].Kind == TControlKind::GroupBox;
+    if (boxA != boxB) return boxB;
+    return boxA && depth(layout[a]) > depth(layout[b]);
+  });
+  order.insert(order.end(), rest.begin(), rest.end());
+
+  for (const std::size_t i : order) {
+    const profile::TControlLayout& control = layout[i];
+    const bool tabStop = std::find(profile::TabOrder().begin(), profile::TabOrder().end(),
+                                   control.Name) != profile::TabOrder().end();
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
+    if (control.Visible) style |= WS_VISIBLE;
+    if (!control.Enabled) style |= WS_DISABLED;
+    // Each control is a group of its own but the two radio buttons, between which the arrow
+    // keys move; of those only the checked one is a tab stop.
+    if (tabStop && control.Name != "RB7") style |= WS_GROUP;
+    if (tabStop && (control.Kind != TControlKind::RadioButton || control.Checked))
+      style |= WS_TABSTOP;
+    DWORD exStyle = 0;
+    const wchar_t* className = L"STATIC";
+    switch (control.Kind) {
+      case TControlKind::Label:
+        style |= SS_LEFT | SS_NOPREFIX;
+        break;
+      case TControlKind::Edit:
+        className = L"EDIT";
+        style |= ES_AUTOHSCROLL;
+        exStyle |= WS_EX_CLIENTEDGE;
+        break;
+      case TControlKind::DropDownList:
+        className = L"COMBOBOX";
+        style |= CBS_DROPDOWNLIST | WS_VSCROLL;
+        break;
+      case TControlKind::DropDown:
+        className = L"COMBOBOX";
+        style |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL;
+        break;
+      case TControlKind::RadioButton:
+        className = L"BUTTON";
+        style |= BS_AUTORADIOBUTTON;
+        break;
+      case TControlKind::GroupBox:
+        className = L"BUTTON";
+        style |= BS_GROUPBOX;
+        break;
+      case TControlKind::CheckListBox:
+        className = L"LISTBOX";
+        style |=
+            LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL;
+        exStyle |= WS_EX_CLIENTEDGE;
+        break;
+      case TControlKind::Button:
+        className = L"BUTTON";
+        style |= BS_PUSHBUTTON;
+        break;
+      case TControlKind::SpinEdit: {
+        const profile::TPortField& port = profile::PortField();
+        FControls[i] =
+            TDialSpinEdit::Create(FHandle, kFirstControlId + static_cast<int>(i), RECT{},
+                                  profile::PortSpin(), port.Value, style, WS_EX_CLIENTEDGE);
+        continue;
+      }
+    }
+    FControls[i] = CreateWindowExW(
+        exStyle, className, Wide(control.Caption).c_str(), style, 0, 0, 0, 0, FHandle,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance, nullptr);
+    if (control.Kind == TControlKind::RadioButton && control.Checked)
+      SendMessageW(FControls[i], BM_SETCHECK, BST_CHECKED, 0);
+  }
+
+  // Text loaded from a file is never cut short, however long: a save would lose the rest.
+  for (const char* name : {"Edit1", "Edit2", "Edit3"}) {
+    SendMessageW(Control(name), EM_SETLIMITTEXT, 0, 0);
+    Subclass(Control(name), FieldProc);
+  }
+  SendMessageW(Control("ComboBox2"), CB_LIMITTEXT, 0, 0);
+  Subclass(ServerEdit(), FieldProc);
+  Subclass(Control("CheckListBox1"), ListProc);
+
+  // The start message's mark sits inside its field, so nothing around it moves.
+  FMessageMark =
+      CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | SS_ICON | SS_REALSIZECONTROL | SS_NOTIFY, 0,
+                      0, 0, 0, Control("Edit2"), nullptr, instance, nullptr);
+}
+
+void TProfileWindow::CreateToolTips() {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  FToolTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                             WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, FHandle, nullptr, instance, nullptr);
+  // Long hints wrap into lines instead of running across the screen.
+  SendMessageW(FToolTip, TTM_SETMAXTIPWIDTH, 0, Scale(400, FDpi));
+  auto add = [this](HWND control) {
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND;
+    tool.hwnd = FHandle;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(FToolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  };
+  for (const char* name :
+       {"Button3", "Button4", "ComboBox1", "ComboBox2", "Edit2", "CheckListBox1"})
+    add(Control(name));
+  add(ServerEdit());
+  add(Port().DialButton());
+  add(FMessageMark);
+  // A disabled button gets no mouse messages; the window under it does.
+  TTTOOLINFOW save{};
+  save.cbSize = sizeof save;
+  save.hwnd = FHandle;
+  save.uId = kSaveHintTool;
+  save.lpszText = LPSTR_TEXTCALLBACKW;
+  GetWindowRect(Control("Button3"), &save.rect);
+  MapWindowPoints(nullptr, FHandle, reinterpret_cast<POINT*>(&save.rect), 2);
+  SendMessageW(FToolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&save));
+}
+
+RECT TProfileWindow::ControlRect(std::size_t index) const {
+  // Positions in the table are within the parent; every control here is the window's own child,
+  // so the parents' places add up.
+  const profile::TControlLayout& control = profile::FormLayout()[index];
+  int left = control.Left;
+  int top = control.Top;
+  for (std::string_view parent = control.Parent; !parent.empty();) {
+    const profile::TControlLayout& outer = profile::Control(parent);
+    left += outer.Left;
+    top += outer.Top;
+    parent = outer.Parent;
+  }
+  return {Scale(left, FDpi), Scale(top, FDpi), Scale(left + control.Width, FDpi),
+          Scale(top + control.Height, FDpi)};
+}
+
+int TProfileWindow::ItemHeight() const {
+  int height = Scale(kItemHeight, FDpi);
+  if (const HDC dc = GetDC(FHandle)) {
+    const HGDIOBJ old = SelectObject(dc, FFont);
+    TEXTMETRICW metrics;
+    if (GetTextMetricsW(dc, &metrics))
+      height = std::max(height, static_cast<int>(metrics.tmHeight));
+    SelectObject(dc, old);
+    ReleaseDC(FHandle, dc);
+  }
+  return height;
+}
+
+int TProfileWindow::CheckBoxWidth() const {
+  return ItemHeight() + Scale(2, FDpi);
+}
+
+void TProfileWindow::ApplyDpi(UINT dpi) {
+  FDpi = dpi;
+  const profile::TWindowLayout& layout = profile::WindowLayout();
+  const HFONT font =
+      CreateFontW(-Scale(layout.FontPixelHeight, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                  DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                  DEFAULT_PITCH | FF_DONTCARE, Wide(layout.FontFace).c_str());
+  for (HWND control : FControls)
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  if (FFont) DeleteObject(FFont);
+  FFont = font;
+
+  if (FWarning) DestroyIcon(FWarning);
+  FWarning = nullptr;
+  const int icon = ItemHeight() - Scale(2, dpi);
+  // A copy of the size the rows need, taken from the system's own pictures of the icon.
+  FWarning = static_cast<HICON>(
+      CopyImage(LoadIconW(nullptr, IDI_WARNING), IMAGE_ICON, icon, icon, LR_COPYFROMRESOURCE));
+  SendMessageW(FMessageMark, STM_SETICON, reinterpret_cast<WPARAM>(FWarning), 0);
+
+  SendMessageW(Control("CheckListBox1"), LB_SETITEMHEIGHT, 0, ItemHeight());
+  PlaceControls();
+
+  RECT outer{0, 0, Scale(layout.ClientWidth, dpi), Scale(layout.ClientHeight, dpi)};
+  AdjustWindowRectExForDpi(&outer, kWindowStyle, FALSE, kWindowExStyle, dpi);
+  SetWindowPos(FHandle, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (FToolTip) SendMessageW(FToolTip, TTM_SETMAXTIPWIDTH, 0, Scale(400, dpi));
+  InvalidateRect(FHandle, nullptr, TRUE);
+}
+
+void TProfileWindow::PlaceControls() {
+  const auto layout = profile::FormLayout();
+  const HDC dc = GetDC(FHandle);
+  const HGDIOBJ old = SelectObject(dc, FFont);
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    RECT place = ControlRect(i);
+    if (layout[i].Kind == profile::TControlKind::Label) {
+      // Labels take the size of their text.
+      const std::wstring caption = Wide(layout[i].Caption);
+      RECT text{0, 0, 0, 0};
+      DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
+                DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+      place.right = place.left + text.right;
+      place.bottom = place.top + text.bottom;
+    } else if (layout[i].Kind == profile::TControlKind::DropDownList ||
+               layout[i].Kind == profile::TControlKind::DropDown) {
+      // A combo box's height takes its open list in; the closed field sizes itself to the font.
+      place.bottom = place.top + Scale(200, FDpi);
+    }
+    MoveWindow(FControls[i], place.left, place.top, place.right - place.left,
+               place.bottom - place.top, FALSE);
+  }
+  SelectObject(dc, old);
+  ReleaseDC(FHandle, dc);
+  MarkStartMessage();
+}
+
+void TProfileWindow::PlaceOnScreen() {
+  const profile::TWindowLayout& layout = profile::WindowLayout();
+  const POINT designed{Scale(layout.Left, FDpi), Scale(layout.Top, FDpi)};
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromPoint(designed, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT& work = monitor.rcWork;
+  RECT outer;
+  GetWindowRect(FHandle, &outer);
+  const profile::TScreenPoint place = profile::FitOnScreen(
+      {work.left, work.top, work.right - work.left, work.bottom - work.top},
+      outer.right - outer.left, outer.bottom - outer.top, {designed.x, designed.y});
+  SetWindowPos(FHandle, nullptr, place.X, place.Y, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// ---- messages
+
+bool TProfileWindow::PreTranslate(MSG& msg) {
+  if (!FHandle) return false;
+  if (msg.hwnd == FHandle || IsChild(FHandle, msg.hwnd)) {
+    // The tool tips learn of the pointer here rather than by subclassing every control.
+    if (FToolTip && msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST)
+      SendMessageW(FToolTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+    if (FAccelerators && TranslateAcceleratorW(FHandle, FAccelerators, &msg)) return true;
+    return IsDialogMessageW(FHandle, &msg) != FALSE;
+  }
+  return false;
+}
+
+LRESULT CALLBACK TProfileWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam) {
+  auto* self = reinterpret_cast<TProfileWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    self->FHandle = nullptr;
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  // No exception may leave through the system's frames.
+  LRESULT result = 0;
+  Guarded(window, [&] { result = self->Message(message, wParam, lParam); });
+  return result;
+}
+
+LRESULT TProfileWindow::Message(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      Command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+      return 0;
+    case WM_NOTIFY:
+      Notify(*reinterpret_cast<const NMHDR*>(lParam));
+      return 0;
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      item->itemHeight = static_cast<UINT>(ItemHeight());
+      return TRUE;
+    }
+    case WM_DRAWITEM:
+      DrawChannel(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return TRUE;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      // Labels, radio buttons and group boxes stand on the window's own face.
+      const auto dc = reinterpret_cast<HDC>(wParam);
+      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+      SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_DROPFILES:
+      DropFiles(reinterpret_cast<HDROP>(wParam));
+      return 0;
+    case WM_DPICHANGED: {
+      ApplyDpi(HIWORD(wParam));
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(FHandle, nullptr, suggested->left, suggested->top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_DESTROY:
+      if (FSetup.QuitOnClose) PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(FHandle, message, wParam, lParam);
+  }
+}
+
+void TProfileWindow::Command(int id, int code, HWND /*control*/) {
+  if (id == kSaveCommand) {
+    if (IsWindowEnabled(Control("Button3"))) Button3Click();
+    return;
+  }
+  if (id == kOpenCommand) {
+    Button4Click();
+    return;
+  }
+  const auto layout = profile::FormLayout();
+  if (id < kFirstControlId || id >= kFirstControlId + static_cast<int>(layout.size())) return;
+  const std::string_view name = layout[static_cast<std::size_t>(id - kFirstControlId)].Name;
+  if (code == BN_CLICKED) {
+    if (name == "Button1")
+      Button1Click();
+    else if (name == "Button2")
+      Button2Click();
+    else if (name == "Button3")
+      Button3Click();
+    else if (name == "Button4")
+      Button4Click();
+    else if (name == "RB6" || name == "RB7")
+      EncodingChanged();
+  } else if (code == EN_CHANGE) {
+    if (name == "Edit1")
+      Edit1Change();
+    else if (name == "Edit2")
+      MarkStartMessage();
+  } else if (code == CBN_SELCHANGE) {
+    // Only a pick by the user raises this; a selection made in code does not.
+    if (name == "ComboBox1")
+      ComboBox1Change();
+    else if (name == "ComboBox3")
+      MarkStartMessage();
+  }
+}
+
+void TProfileWindow::Notify(const NMHDR& header) {
+  if (header.hwndFrom != FToolTip || header.code != TTN_GETDISPINFOW) return;
+  auto& info = const_cast<NMTTDISPINFOW&>(reinterpret_cast<const NMTTDISPINFOW&>(header));
+  const HWND control =
+      header.idFrom == kSaveHintTool ? Control("Button3") : reinterpret_cast<HWND>(header.idFrom);
+  FHintBuffer = HintOf(control, FHoverItem);
+  info.lpszText = FHintBuffer.data();
+  info.hinst = nullptr;
+}
+
+std::wstring TProfileWindow::HintOf(HWND control, int item) const {
+  if (control == Control("Button3")) {
+    return Wide(profile::SaveReadiness(U16(WindowText(Control("Edit1"))),
+                                       static_cast<std::size_t>(SendMessageW(
+                                           Control("CheckListBox1"), LB_GETCOUNT, 0, 0)))
+                    .Hint);
+  }
+  if (control == Control("Button4")) return Wide(profile::LoadButtonHint);
+  if (control == Port().DialButton()) return Wide(profile::DialHint);
+  if (control == Control("ComboBox1") || control == Control("ComboBox2") || control == ServerEdit())
+    return FCatalogueHint;
+  if (control == Control("Edit2") || control == FMessageMark) return FMessageHint;
+  if (control == Control("CheckListBox1") && item >= 0)
+    return Wide(profile::ChannelMarkText(U16(ListText(control, item)), ChosenEncoding()));
+  return {};
+}
+
+// ---- the fields as the core sees them
+
+profile::TFormText TProfileWindow::FormText() const {
+  profile::TFormText form;
+  form.Name = U16(WindowText(Control("Edit1")));
+  form.Server = U16(WindowText(Control("ComboBox2")));
+  form.Port = Port().Text();
+  form.UseUTF8 = SendMessageW(Control("RB6"), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  const std::vector<std::u16string> names = ChannelNames();
+  form.Channels.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i)
+    form.Channels.push_back({names[i], Checked(static_cast<int>(i))});
+  form.StartEntry = static_cast<int>(SendMessageW(Control("ComboBox3"), CB_GETCURSEL, 0, 0));
+  form.Message = U16(WindowText(Control("Edit2")));
+  return form;
+}
+
+std::vector<std::u16string> TProfileWindow::ChannelNames() const {
+  const HWND list = Control("CheckListBox1");
+  const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  std::vector<std::u16string> names;
+  names.reserve(static_cast<std::size_t>(std::max(count, 0)));
+  for (int i = 0; i < count; ++i) names.push_back(U16(ListText(list, i)));
+  return names;
+}
+
+bool TProfileWindow::Checked(int item) const {
+  return SendMessageW(Control("CheckListBox1"), LB_GETITEMDATA, static_cast<WPARAM>(item), 0) == 1;
+}
+
+void TProfileWindow::SetChecked(int item, bool checked) {
+  const HWND list = Control("CheckListBox1");
+  SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(item), checked ? 1 : 0);
+  RECT row;
+  if (SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(item),
+                   reinterpret_cast<LPARAM>(&row)) != LB_ERR)
+    InvalidateRect(list, &row, FALSE);
+}
+
+void TProfileWindow::AddChannelEntry(std::u16string_view name, bool checked, int at) {
+  const HWND list = Control("CheckListBox1");
+  const std::wstring text = Wide(name);
+  const LRESULT item =
+      at < 0 ? SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()))
+             : SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(at),
+                            reinterpret_cast<LPARAM>(text.c_str()));
+  if (item == LB_ERR || item == LB_ERRSPACE) throw std::bad_alloc();
+  SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(item), checked ? 1 : 0);
+}
+
+irc::TEncoding TProfileWindow::ChosenEncoding() const {
+  return SendMessageW(Control("RB6"), BM_GETCHECK, 0, 0) == BST_CHECKED ? irc::TEncoding::Utf8
+                                                                        : irc::TEncoding::Iso2022Jp;
+}
+
+}  // namespace win32

@@ -1,0 +1,128 @@
+// The program's one window on Windows: where to connect, the channels to join and the start
+// channel. Built from the core's layout table and calling the core for every rule and text; this
+// class owns only the controls, their events and the platform's dialogs.
+#pragma once
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "profile/Catalogue.h"
+#include "profile/Form.h"
+#include "win32/Dialogs.h"
+
+namespace win32 {
+
+class TDialSpinEdit;
+
+struct TWindowSetup {
+  // The catalogue's folders, in the order they are read (UTF-8, each ending in "\").
+  std::vector<profile::TCatalogueFolder> Catalogue;
+  // Closing the window ends the message loop (the program's window; tests make their own).
+  bool QuitOnClose = false;
+};
+
+class TProfileWindow {
+ public:
+  // Creates the window, hidden, and reads the catalogue; a failure there goes to the error box
+  // and the window opens with what was read before it.
+  explicit TProfileWindow(TWindowSetup setup);
+  ~TProfileWindow();
+  TProfileWindow(const TProfileWindow&) = delete;
+  TProfileWindow& operator=(const TProfileWindow&) = delete;
+
+  HWND Handle() const { return FHandle; }
+  // The control of the layout's name ("Edit1", "Button3").
+  HWND Control(std::string_view name) const;
+  TDialSpinEdit& Port() const;
+  // The edit inside the server field.
+  HWND ServerEdit() const;
+  // The mark beside the start message.
+  HWND MessageMark() const { return FMessageMark; }
+
+  // Keys the window takes before its controls see them: Ctrl+S, Ctrl+O, Tab and the other
+  // dialog keys. True when msg was handled and is not to be dispatched.
+  bool PreTranslate(MSG& msg);
+
+  // Loads a channel settings file as 「読み込み」 does once its dialog has given the name; the
+  // command line and a dropped file come in here. A failure goes to the error box.
+  void OpenFile(const std::wstring& path);
+
+  // What a tool tip over the control says now; item picks an entry of the channel list.
+  std::wstring HintOf(HWND control, int item = -1) const;
+  // The fields as the core reads them.
+  profile::TFormText FormText() const;
+  UINT Dpi() const { return FDpi; }
+
+  TFileDialog OpenDialog1{false};
+  TFileDialog SaveDialog1{true};
+
+  // Event handlers, as the controls' notifications call them.
+  void Button1Click();
+  void Button2Click();
+  void Edit1Change();
+  void Button3Click();
+  void Button4Click();
+  void ComboBox1Change();
+  void FormCreate();
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK FieldProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT ListMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
+  void Command(int id, int code, HWND control);
+  void Notify(const NMHDR& header);
+
+  void CreateControls();
+  void CreateToolTips();
+  void ApplyDpi(UINT dpi);
+  void PlaceControls();
+  RECT ControlRect(std::size_t index) const;
+  void PlaceOnScreen();
+
+  void LoadServerCatalogue();
+  void PointToUserCatalogue(bool empty);
+  void LoadChannelFile(const std::string& path);
+  void RefreshStartList();
+  std::vector<std::u16string> ChannelNames() const;
+  void AddChannelEntry(std::u16string_view name, bool checked, int at = -1);
+  bool Checked(int item) const;
+  void SetChecked(int item, bool checked);
+  void MoveSelectedChannel(int delta);
+  void MoveChannel(int from, int to);
+  irc::TEncoding ChosenEncoding() const;
+  void EncodingChanged();
+  void MarkStartMessage();
+  void DrawChannel(const DRAWITEMSTRUCT& item);
+  int CheckBoxWidth() const;
+  int ItemHeight() const;
+  void DropFiles(HDROP drop);
+
+  TWindowSetup FSetup;
+  HWND FHandle = nullptr;
+  std::vector<HWND> FControls;  // in the layout table's order
+  HWND FToolTip = nullptr;
+  HWND FMessageMark = nullptr;
+  HACCEL FAccelerators = nullptr;
+  HFONT FFont = nullptr;
+  HICON FWarning = nullptr;
+  UINT FDpi = 96;
+  profile::TServerCatalogue FCatalogue;
+  std::wstring FCatalogueHint;
+  std::wstring FMessageHint;
+  mutable std::wstring FHintBuffer;
+  // A drag of a channel within the list: the entry it started on, and whether it moves yet.
+  int FDragFrom = -1;
+  bool FDragging = false;
+  POINT FDragStart{};
+  int FHoverItem = -1;
+};
+
+}  // namespace win32
