@@ -42,7 +42,7 @@ constexpr DecodeTable MakeDecodeTable() {
   DecodeTable table{};
   unsigned row = 0;
   for (unsigned first = 0; first < 256; ++first) {
-    char16_t* units = table.units + first * 256;
+    char16_t* units = table.units + std::size_t{first} * 256;
     if (!IsLeadByte(static_cast<unsigned char>(first))) {
       for (unsigned second = 0; second < 256; ++second) units[second] = cp932::kDecodeSingle[first];
       continue;
@@ -75,7 +75,7 @@ constexpr std::uint32_t KeyBytes(char16_t unit) {
 // rows[lead] + trail, where rows holds the row in bits 0..15 and the mask in 16..23.
 struct KeyTable {
   std::array<std::uint32_t, 256> rows{};
-  std::array<std::uint32_t, 256 * (1 + 60)> parts{};
+  std::array<std::uint32_t, std::size_t{256} * (1 + 60)> parts{};
 };
 
 constexpr KeyTable MakeKeyTable() {
@@ -166,9 +166,9 @@ unsigned AsciiUnits(const char16_t* t) {
 }
 
 #if defined(__GNUC__)
-typedef unsigned char U8x16 __attribute__((vector_size(16)));
-typedef std::uint16_t U16x8 __attribute__((vector_size(16)));
-typedef std::uint16_t U16x16 __attribute__((vector_size(32)));
+using U8x16 = unsigned char __attribute__((vector_size(16)));
+using U16x8 = std::uint16_t __attribute__((vector_size(16)));
+using U16x16 = std::uint16_t __attribute__((vector_size(32)));
 
 // The number of leading lanes of 16 bits that are all ones in the 16 bytes of lanes.
 unsigned LeadingLanes(const void* lanes) {
@@ -338,7 +338,7 @@ std::size_t DecodeFrom(const unsigned char* b, std::size_t i, std::size_t size, 
     }
     if (const unsigned pairs = DecodePairs(at, out)) {
       out += pairs;
-      i += 2 * pairs;
+      i += std::size_t{2} * pairs;
       continue;
     }
     const char16_t c = DecodeAt(at);
@@ -552,7 +552,7 @@ std::size_t PutKeyParts(const unsigned char* b, std::size_t i, std::size_t end, 
       continue;
     }
     if (const unsigned pairs = PutKeyPairs(b + i, o)) {
-      i += 2 * pairs;
+      i += std::size_t{2} * pairs;
       continue;
     }
     const std::uint32_t row = kKey.rows[b[i]];

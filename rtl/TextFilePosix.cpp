@@ -1,9 +1,9 @@
 // The system side of reading and saving text files with POSIX calls.
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
 #if defined(__linux__)
 #include <sys/xattr.h>
 #endif
@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rtl/FileSystem.h"
@@ -149,9 +150,9 @@ TSaveSite Inspect(const std::string& fileName) {
     const ssize_t length = ::readlink(target.c_str(), to.data(), to.size());
     if (length < 0) Refuse(errno, fileName);
     to.resize(static_cast<std::size_t>(length));
-    target = (!to.empty() && to[0] == '/') || target.find('/') == std::string::npos
-                 ? to
-                 : DirName(target) + "/" + to;
+    if ((to.empty() || to[0] != '/') && target.find('/') != std::string::npos)
+      to.insert(0, DirName(target) + '/');
+    target = std::move(to);
   }
 
   struct stat info {};
