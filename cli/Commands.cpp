@@ -180,11 +180,11 @@ TArguments ParseArguments(const std::vector<std::string>& arguments,
     // "--name=value" is "--name value".
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
-    const auto spec = std::find_if(specs.begin(), specs.end(),
-                                   [&](const TOptionSpec& s) { return s.Name == name; });
-    if (spec == specs.end()) throw EUsage(profile::UnknownOptionText(name));
+    const auto option = std::find_if(specs.begin(), specs.end(),
+                                     [&](const TOptionSpec& s) { return s.Name == name; });
+    if (option == specs.end()) throw EUsage(profile::UnknownOptionText(name));
     std::string value;
-    if (spec->TakesValue) {
+    if (option->TakesValue) {
       if (equals != std::string::npos)
         value = argument.substr(equals + 1);
       else if (i + 1 < arguments.size())
@@ -195,7 +195,7 @@ TArguments ParseArguments(const std::vector<std::string>& arguments,
       throw EUsage("オプション「" + name + "」は値を取りません。");
     }
     std::vector<std::string>& values = parsed.Options[name];
-    if (!values.empty() && !spec->Repeats)
+    if (!values.empty() && !option->Repeats)
       throw EUsage("オプション「" + name + "」が二度指定されています。");
     values.push_back(std::move(value));
   }
@@ -487,8 +487,8 @@ class TUndo {
 };
 
 int New(const TArguments& parsed, TConsole& console) {
-  const std::string* spec = parsed.Value("--json");
-  if (!spec) throw EUsage("--json で JSON の文書を指定してください (標準入力なら --json -)。");
+  const std::string* document = parsed.Value("--json");
+  if (!document) throw EUsage("--json で JSON の文書を指定してください (標準入力なら --json -)。");
   const std::string* folder = parsed.Value("--out-dir");
   if (folder && !parsed.Files.empty())
     throw EUsage("--out-dir を使うときは、ファイルは JSON の各要素の「file」で指定します。");
@@ -496,12 +496,12 @@ int New(const TArguments& parsed, TConsole& console) {
   if (folder && folder->empty()) throw EUsage("--out-dir のフォルダー名が空です。");
   const bool force = parsed.Has("--force");
 
-  std::string source = *spec == "-" ? std::string("標準入力") : *spec;
+  std::string source = *document == "-" ? std::string("標準入力") : *document;
   std::string text;
-  if (*spec == "-") {
+  if (*document == "-") {
     text = console.ReadInput();
   } else {
-    const rtl::TTextBuffer bytes = rtl::ReadTextFile(*spec, 0);
+    const rtl::TTextBuffer bytes = rtl::ReadTextFile(*document, 0);
     text.assign(bytes.Data.get(), bytes.Size);
   }
   std::vector<TSpec> specs;

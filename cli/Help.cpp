@@ -24,11 +24,11 @@ std::string HelpText(std::string_view program, bool japanese) {
            "      指定した項目だけを変えて保存する。ファイルがなければ作る。\n"
            "  " +
            p +
-           " new FILE --json SPEC\n"
+           " new FILE --json JSONFILE\n"
            "  " +
            p +
-           " new --json SPEC --out-dir DIR\n"
-           "      JSON の文書 SPEC (- なら標準入力) "
+           " new --json JSONFILE --out-dir DIR\n"
+           "      JSON の文書 JSONFILE (- なら標準入力) "
            "から新しいファイルを作る。配列なら、要素ごとに\n"
            "      「file」の名前で DIR に 1 つずつ作る。\n\n"
            "set のオプション:\n"
@@ -66,11 +66,11 @@ std::string HelpText(std::string_view program, bool japanese) {
          "      Change only the fields named and save; a missing file is created.\n"
          "  " +
          p +
-         " new FILE --json SPEC\n"
+         " new FILE --json JSONFILE\n"
          "  " +
          p +
-         " new --json SPEC --out-dir DIR\n"
-         "      Write a new file from the JSON document SPEC (- for standard input); for an\n"
+         " new --json JSONFILE --out-dir DIR\n"
+         "      Write a new file from the JSON document JSONFILE (- for standard input); for an\n"
          "      array, one file per element into DIR, named by its \"file\" member.\n\n"
          "Options of set:\n"
          "  --name TEXT               destination name\n"

@@ -203,18 +203,18 @@ TSpec ReadSpec(const TJson& object, const std::string& pointer, bool withFile,
     members.OnlyThese(
         {"name", "server", "port", "encoding", "channels", "start", "message", "leftOut"});
 
-  TSpec spec;
-  spec.Pointer = pointer;
-  spec.Form = profile::DefaultForm();
-  profile::TFormText& form = spec.Form;
+  TSpec wanted;
+  wanted.Pointer = pointer;
+  wanted.Form = profile::DefaultForm();
+  profile::TFormText& form = wanted.Form;
   if (withFile) {
     const TJson* file = members.Find("file");
     if (!file) members.Fail(pointer, "項目「file」(書き出すファイルの名前) が必要です。");
     if (!file->is_string()) members.Fail(members.Pointer("file"), "文字列が必要です。");
-    spec.File = file->get<std::string>();
-    if (!IsPlainFileName(spec.File))
+    wanted.File = file->get<std::string>();
+    if (!IsPlainFileName(wanted.File))
       members.Fail(members.Pointer("file"),
-                   "「" + spec.File +
+                   "「" + wanted.File +
                        "」は使えません。フォルダーの区切り (/ \\ :)、「.」と「..」、制御文字を"
                        "含まないファイル名が必要です。");
   }
@@ -258,9 +258,9 @@ TSpec ReadSpec(const TJson& object, const std::string& pointer, bool withFile,
       form.Channels.push_back(std::move(added));
     }
   }
-  if (auto start = members.Text("start")) spec.Start = std::move(*start);
+  if (auto start = members.Text("start")) wanted.Start = std::move(*start);
   if (auto message = members.Text("message")) form.Message = std::move(*message);
-  return spec;
+  return wanted;
 }
 
 }  // namespace
