@@ -31,12 +31,6 @@ std::string CodeOf(char32_t c) {
   return hex;
 }
 
-// The file's name without its folder, for messages.
-std::string DisplayName(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The first byte of bytes that must not reach the file, as a problem of field; false if none.
 bool FindControl(std::string_view bytes, TField field, std::string_view channel,
                  std::vector<TProblem>& problems) {
@@ -119,6 +113,15 @@ TFileContent InspectFile(const std::string& fileName) {
 }
 
 }  // namespace
+
+std::string DisplayName(std::string_view path) {
+#ifdef _WIN32
+  const std::size_t slash = path.find_last_of("\\/:");
+#else
+  const std::size_t slash = path.find_last_of('/');
+#endif
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
 
 TLostContent SaveWouldLoseContent(const std::string& fileName) {
   return InspectFile(fileName).lost;

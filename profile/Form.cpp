@@ -109,15 +109,6 @@ void SaveProfile(const TChannelProfile& profile, const std::string& path) {
   file.Commit();
 }
 
-std::string DisplayName(std::string_view path) {
-#ifdef _WIN32
-  const std::size_t slash = path.find_last_of("\\/:");
-#else
-  const std::size_t slash = path.find_last_of('/');
-#endif
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 int FindName(std::span<const std::u16string> names, std::u16string_view name) {
   if (name.empty()) return -1;
   const std::string key = rtl::NameKey(name);

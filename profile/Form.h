@@ -68,8 +68,6 @@ TChannelProfile LoadProfile(const std::string& path);
 std::optional<std::string> SaveQuestion(const std::string& path);
 // Writes profile into path, keeping the file's other lines, and makes sure it is on disk.
 void SaveProfile(const TChannelProfile& profile, const std::string& path);
-// The file's name without its folder, as messages show it.
-std::string DisplayName(std::string_view path);
 
 // Adding the typed text as a channel: the name gets "#" in front unless it starts with one of
 // IRC's channel prefixes; nothing is trimmed. Nothing to add for empty text. Throws
