@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,7 +55,9 @@ class TLineList {
         : data_(data), size_(size), owned_(owned) {}
     void Release();
     const char* data_;
-    std::size_t size_ : 63;
+    // One bit of the size word marks a copy of its own; on a 32-bit build a line is then held
+    // to 2 GiB, which no file the engine can read in one piece reaches.
+    std::size_t size_ : std::numeric_limits<std::size_t>::digits - 1;
     std::size_t owned_ : 1;
   };
 
