@@ -213,6 +213,16 @@ LRESULT TDialSpinEdit::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return Base(message, wParam, lParam);
     }
+    case WM_SETTEXT: {
+      const LRESULT result = Base(message, wParam, lParam);
+      // A multi-line edit keeps quiet about text set by a program, so the owner would hear of
+      // typing but never of the arrows, the keys, the dial or the wheel. The field is a one-line
+      // edit to its owner, and tells of every change as one does.
+      if (result)
+        SendMessageW(GetParent(FHandle), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(FHandle), EN_CHANGE),
+                     reinterpret_cast<LPARAM>(FHandle));
+      return result;
+    }
     case WM_CUT:
       return EditingAllowed() ? Base(message, wParam, lParam) : 0;
     case WM_PASTE: {
