@@ -117,12 +117,24 @@ void TDialSpinEdit::Step(bool up) {
   SetValue(FModel.Step(Value(), up));
 }
 
+void TDialSpinEdit::Wheel(int delta) {
+  // A notch is one arrow step; finer wheels add up to notches.
+  FWheelRemainder += delta;
+  while (FWheelRemainder >= WHEEL_DELTA || FWheelRemainder <= -WHEEL_DELTA) {
+    const bool up = FWheelRemainder > 0;
+    FWheelRemainder += up ? -WHEEL_DELTA : WHEEL_DELTA;
+    Step(up);
+  }
+}
+
 void TDialSpinEdit::CreateChildren() {
   const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(FHandle, GWLP_HINSTANCE));
   // The arrows only report clicks: no partner window, and their position never moves.
   FUpDown = CreateWindowExW(0, UPDOWN_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, FHandle,
                             nullptr, instance, nullptr);
   SendMessageW(FUpDown, UDM_SETRANGE32, static_cast<WPARAM>(-32768), 32767);
+  // The arrows would turn the wheel into whole notches of their own and drop the rest.
+  Subclass(FUpDown, UpDownProc);
   FDialButton = CreateWindowExW(0, DialClassName, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
                                 FHandle, nullptr, instance, nullptr);
   SetWindowLongPtrW(FDialButton, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -213,6 +225,16 @@ LRESULT TDialSpinEdit::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return Base(message, wParam, lParam);
     }
+    case WM_SETTEXT: {
+      const LRESULT result = Base(message, wParam, lParam);
+      // A multi-line edit keeps quiet about text set by a program, so the owner would hear of
+      // typing but never of the arrows, the keys, the dial or the wheel. The field is a one-line
+      // edit to its owner, and tells of every change as one does.
+      if (result)
+        SendMessageW(GetParent(FHandle), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(FHandle), EN_CHANGE),
+                     reinterpret_cast<LPARAM>(FHandle));
+      return result;
+    }
     case WM_CUT:
       return EditingAllowed() ? Base(message, wParam, lParam) : 0;
     case WM_PASTE: {
@@ -251,9 +273,20 @@ LRESULT TDialSpinEdit::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DPICHANGED_AFTERPARENT:
       LayoutChildren();
       return 0;
+    case WM_MOUSEWHEEL:
+      // Here with the focus, or up from the dial or the arrows under the pointer. It ends here:
+      // as a multi-line edit, the field would scroll its one line.
+      Wheel(GET_WHEEL_DELTA_WPARAM(wParam));
+      return 0;
     default:
       return Base(message, wParam, lParam);
   }
+}
+
+LRESULT CALLBACK TDialSpinEdit::UpDownProc(HWND window, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
+  if (message == WM_MOUSEWHEEL) return SendMessageW(GetParent(window), message, wParam, lParam);
+  return CallOriginal(window, message, wParam, lParam);
 }
 
 // ---- the dial button

@@ -48,6 +48,7 @@ class TDialSpinEdit {
   explicit TDialSpinEdit(HWND handle) : FHandle(handle) {}
   static LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK DialProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK UpDownProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Base(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT DialMessage(HWND dial, UINT message, WPARAM wParam, LPARAM lParam);
@@ -57,6 +58,7 @@ class TDialSpinEdit {
   std::size_t InsertAt() const;
   bool EditingAllowed() const { return FModel.EditorEnabled && !ReadOnly(); }
   void Step(bool up);
+  void Wheel(int delta);
   void ReleaseDial();
   void PaintDial(HWND dial, HDC dc) const;
   UINT Dpi() const;
@@ -68,6 +70,8 @@ class TDialSpinEdit {
   bool FAutoSelect = true;
   bool FDialPressed = false;
   int FDialLastY = 0;
+  // Wheel movement short of a whole notch, kept for the next message.
+  int FWheelRemainder = 0;
 };
 
 }  // namespace win32

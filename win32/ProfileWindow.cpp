@@ -490,8 +490,15 @@ std::wstring TProfileWindow::HintOf(HWND control, int item) const {
   if (control == Control("ComboBox1") || control == Control("ComboBox2") || control == ServerEdit())
     return FCatalogueHint;
   if (control == Control("Edit2") || control == FMessageMark) return FMessageHint;
-  if (control == Control("CheckListBox1") && item >= 0)
-    return Wide(profile::ChannelMarkText(U16(ListText(control, item)), ChosenEncoding()));
+  if (control == Control("CheckListBox1")) {
+    // An entry's warning speaks first; elsewhere, and over entries without one, the list's keys.
+    if (item >= 0) {
+      const std::string mark =
+          profile::ChannelMarkText(U16(ListText(control, item)), ChosenEncoding());
+      if (!mark.empty()) return Wide(mark);
+    }
+    return Wide(profile::ChannelListHint);
+  }
   return {};
 }
 

@@ -44,6 +44,8 @@ class TProfileWindow {
   HWND ServerEdit() const;
   // The mark beside the start message.
   HWND MessageMark() const { return FMessageMark; }
+  // The tool tip control that shows every control's hint.
+  HWND ToolTips() const { return FToolTip; }
 
   // Keys the window takes before its controls see them: Ctrl+S, Ctrl+O, Tab and the other
   // dialog keys. True when msg was handled and is not to be dispatched.

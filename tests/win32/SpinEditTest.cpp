@@ -3,7 +3,9 @@
 
 #include <commctrl.h>
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,51 @@
 #include "win32/WinText.h"
 
 namespace {
+
+// A turn of the wheel as the system delivers it: the movement in the high word, 120 a notch.
+void Wheel(HWND target, int delta) {
+  SendMessageW(target, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta))),
+               0);
+}
+
+// A port field on a plain window of its own, which counts the field's change notifications; each
+// starts with no wheel movement left over.
+class TLoneField {
+ public:
+  explicit TLoneField(std::int64_t value) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    static const ATOM registered = [instance] {
+      WNDCLASSW parent{};
+      parent.lpfnWndProc = ParentProc;
+      parent.hInstance = instance;
+      parent.lpszClassName = L"QuorvelTestParent";
+      return RegisterClassW(&parent);
+    }();
+    FParent = CreateWindowExW(0, MAKEINTATOM(registered), L"", WS_OVERLAPPED, 0, 0, 200, 60,
+                              nullptr, nullptr, instance, nullptr);
+    FField = win32::TDialSpinEdit::Create(FParent, kId, RECT{0, 0, 120, 22}, profile::PortSpin(),
+                                          value, WS_VISIBLE | WS_BORDER, 0);
+    // Changes count from here on, not the first value's.
+    SetWindowLongPtrW(FParent, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~TLoneField() { DestroyWindow(FParent); }
+  TLoneField(const TLoneField&) = delete;
+  TLoneField& operator=(const TLoneField&) = delete;
+
+  HWND Field() const { return FField; }
+  int Changes = 0;
+
+ private:
+  static constexpr int kId = 7;
+  static LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<TLoneField*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self && message == WM_COMMAND && LOWORD(wParam) == kId && HIWORD(wParam) == EN_CHANGE)
+      ++self->Changes;
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  HWND FParent = nullptr;
+  HWND FField = nullptr;
+};
 
 class PortFieldTest : public qstest::TWindowFixture {
  protected:
@@ -105,6 +152,42 @@ TEST_F(PortFieldTest, ArrowsKeysAndTheDialStepTheValue) {
   EXPECT_EQ(Alerts, 0);
 }
 
+TEST_F(PortFieldTest, TheWheelStepsAsTheArrowsDo) {
+  struct Row {
+    const char* name;
+    std::int64_t start;
+    std::vector<int> deltas;  // one message each, 120 a notch
+    std::wstring shown;
+    int changes;
+  };
+  for (const Row& row :
+       {Row{"a notch up", 6667, {120}, L"6668", 1}, Row{"a notch down", 6667, {-120}, L"6666", 1},
+        Row{"two notches at once", 6667, {240}, L"6669", 2},
+        Row{"half notches add up", 6667, {60, 60}, L"6668", 1},
+        Row{"half a notch is no step yet", 6667, {60}, L"6667", 0},
+        Row{"finer wheels keep the rest", 6667, {90, 90, 90, 90}, L"6670", 3},
+        Row{"back and forth", 6667, {120, -120, -120}, L"6666", 3},
+        Row{"at the upper limit", 65535, {120}, L"65535", 0},
+        Row{"at the lower limit", 1, {-120}, L"1", 0}}) {
+    TLoneField lone(row.start);
+    for (const int delta : row.deltas) Wheel(lone.Field(), delta);
+    EXPECT_EQ(win32::WindowText(lone.Field()), row.shown) << row.name;
+    EXPECT_EQ(lone.Changes, row.changes) << row.name;
+  }
+  EXPECT_EQ(Alerts, 0);
+}
+
+TEST_F(PortFieldTest, TheWheelOverTheArrowsAndTheDialStepsTheField) {
+  // However the system routes the wheel, to the child under the pointer or up from it.
+  Wheel(Port().UpDown(), 120);
+  EXPECT_EQ(Port().Value(), 6668);
+  Wheel(Port().UpDown(), 60);
+  Wheel(Port().DialButton(), 60);
+  EXPECT_EQ(Port().Value(), 6669) << "the half notches of both add up";
+  Wheel(Port().DialButton(), -240);
+  EXPECT_EQ(Port().Value(), 6667);
+}
+
 TEST_F(PortFieldTest, ReadOnlyTheArrowsSoundAndTheDialIsIgnored) {
   Port().SetReadOnly(true);
   SetFocus(Field());
@@ -114,6 +197,9 @@ TEST_F(PortFieldTest, ReadOnlyTheArrowsSoundAndTheDialIsIgnored) {
   EXPECT_FALSE(Port().DialPressed());
   SendMessageW(Port().DialButton(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(4, 0));
   SendMessageW(Port().DialButton(), WM_LBUTTONUP, 0, MAKELPARAM(4, 0));
+  EXPECT_EQ(Port().Value(), 6667);
+  Wheel(Field(), 240);
+  EXPECT_EQ(Alerts, 3) << "the alert for each notch of the wheel";
   EXPECT_EQ(Port().Value(), 6667);
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -484,8 +485,9 @@ TEST_F(WindowTest, MarksWarnOfNamesAndMessagesIrcWouldChange) {
   EXPECT_EQ(mark, Wide(profile::ChannelMarkText(u"#ｱｲｳ", irc::TEncoding::Iso2022Jp)));
   EXPECT_FALSE(mark.empty());
   Click("RB6");
-  EXPECT_EQ(Window().HintOf(Control("CheckListBox1"), 0),
-            Wide(profile::ChannelMarkText(u"#ｱｲｳ", irc::TEncoding::Utf8)));
+  EXPECT_TRUE(profile::ChannelMarkText(u"#ｱｲｳ", irc::TEncoding::Utf8).empty());
+  EXPECT_EQ(Window().HintOf(Control("CheckListBox1"), 0), Wide(profile::ChannelListHint))
+      << "no warning in UTF-8: the list's own tip";
 
   EXPECT_FALSE(IsWindowVisible(Window().MessageMark()));
   SetText("Edit2", std::wstring(600, L'あ'));
@@ -493,6 +495,39 @@ TEST_F(WindowTest, MarksWarnOfNamesAndMessagesIrcWouldChange) {
   EXPECT_FALSE(Window().HintOf(Control("Edit2")).empty());
   SetText("Edit2", L"short");
   EXPECT_FALSE(IsWindowVisible(Window().MessageMark()));
+}
+
+TEST_F(WindowTest, TheChannelListsTipTellsItsKeysWhereNoEntryWarns) {
+  AddChannels({L"#plain", L"#ｱｲｳ"});
+  const HWND list = Control("CheckListBox1");
+  RECT last;
+  SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&last));
+  const int rowHeight = last.bottom - last.top;
+  RECT client;
+  GetClientRect(list, &client);
+  ASSERT_LT(last.bottom + rowHeight, client.bottom) << "room below the entries";
+  const std::wstring keys = Wide(profile::ChannelListHint);
+  struct Row {
+    const char* name;
+    int y;  // where the pointer rests, in the list's client area
+    std::wstring tip;
+  };
+  for (const Row& row : {Row{"an entry without a warning", rowHeight / 2, keys},
+                         Row{"an entry with a warning", last.top + rowHeight / 2,
+                             Wide(profile::ChannelMarkText(u"#ｱｲｳ", irc::TEncoding::Iso2022Jp))},
+                         Row{"below the entries", last.bottom + rowHeight, keys}}) {
+    SendMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(last.right / 2, row.y));
+    // As the tip shows it: through the tool tip control, which asks the window.
+    wchar_t shown[1024] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = Window().Handle();
+    tool.uId = reinterpret_cast<UINT_PTR>(list);
+    tool.lpszText = shown;
+    SendMessageW(Window().ToolTips(), TTM_GETTEXTW, std::size(shown),
+                 reinterpret_cast<LPARAM>(&tool));
+    EXPECT_EQ(std::wstring(shown), row.tip) << row.name;
+  }
 }
 
 TEST_F(WindowTest, PastedTextKeepsItsFirstLine) {
