@@ -25,6 +25,8 @@ ManifestDPIAware true
 !define SHORTCUT "$SMPROGRAMS\${PRODUCT}.lnk"
 
 Name "${PRODUCT}"
+; The installer names the program it installs, not the tool that made it.
+BrandingText "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\QuorvelSetup"
 InstallDirRegKey HKCU "Software\${KEY}" "InstallDir"
