@@ -56,7 +56,7 @@ void TProfileWindow::DrawChannel(const DRAWITEMSTRUCT& item) {
   RECT row = item.rcItem;
   const bool selected = (item.itemState & ODS_SELECTED) != 0;
   FillRect(dc, &row, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-  if (item.itemID == static_cast<UINT>(-1)) {
+  if (item.itemID == static_cast<UINT>(-1) || item.itemID >= FChannels.size()) {
     if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &row);
     return;
   }
@@ -71,8 +71,8 @@ void TProfileWindow::DrawChannel(const DRAWITEMSTRUCT& item) {
                    DFCS_BUTTONCHECK | DFCS_FLAT | (Checked(index) ? DFCS_CHECKED : 0));
   int textLeft = row.left + CheckBoxWidth();
 
-  const std::wstring name = ListText(item.hwndItem, index);
-  if (!profile::ChannelMarkText(U16(name), ChosenEncoding()).empty() && FWarning) {
+  const std::u16string& channel = FChannels[item.itemID].Name;
+  if (!profile::ChannelMarkText(channel, ChosenEncoding()).empty() && FWarning) {
     DrawIconEx(dc, textLeft, row.top + (height - box) / 2, FWarning, box, box, 0, nullptr,
                DI_NORMAL);
     textLeft += box + Scale(2, FDpi);
@@ -80,21 +80,25 @@ void TProfileWindow::DrawChannel(const DRAWITEMSTRUCT& item) {
   RECT text{textLeft, row.top, row.right, row.bottom};
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  const std::wstring name = Wide(channel);
   DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &text,
             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &row);
 }
 
 void TProfileWindow::MoveChannel(int from, int to) {
-  const HWND list = Control("CheckListBox1");
-  const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  const int count = static_cast<int>(FChannels.size());
   if (from < 0 || from >= count || to < 0 || to >= count || from == to) return;
-  // Each entry moves whole, with its check mark; the selection stays on it.
-  const std::wstring name = ListText(list, from);
-  const bool checked = Checked(from);
-  SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(from), 0);
-  AddChannelEntry(U16(name), checked, to);
+  // Each entry moves whole, with its check mark; the selection stays on it. The list box's rows
+  // stay as they are and draw the entries in their new places.
+  const auto first = FChannels.begin();
+  if (from < to)
+    std::rotate(first + from, first + from + 1, first + to + 1);
+  else
+    std::rotate(first + to, first + from, first + from + 1);
+  const HWND list = Control("CheckListBox1");
   SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(to), 0);
+  InvalidateRect(list, nullptr, FALSE);
   RefreshStartList();
 }
 
@@ -197,6 +201,18 @@ LRESULT TProfileWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPAR
       // The space bar set the check mark above; it searches for no entry.
       if (wParam == L' ') return 0;
       return CallOriginal(list, message, wParam, lParam);
+    case LB_GETTEXTLEN:
+    case LB_GETTEXT: {
+      // The list box keeps no text; whoever asks it for an entry's, as of any list box, gets
+      // the channel's name.
+      if (wParam >= FChannels.size()) return LB_ERR;
+      const std::u16string& name = FChannels[wParam].Name;
+      if (message == LB_GETTEXT) {
+        auto* text = reinterpret_cast<wchar_t*>(lParam);
+        *std::copy(name.begin(), name.end(), text) = L'\0';
+      }
+      return static_cast<LRESULT>(name.size());
+    }
     default:
       return CallOriginal(list, message, wParam, lParam);
   }

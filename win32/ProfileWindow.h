@@ -94,7 +94,9 @@ class TProfileWindow {
   void LoadChannelFile(const std::string& path);
   void RefreshStartList();
   std::vector<std::u16string> ChannelNames() const;
-  void AddChannelEntry(std::u16string_view name, bool checked, int at = -1);
+  void AppendChannel(std::u16string name, bool checked);
+  void DeleteChannel(int item);
+  void ShowChannels(std::vector<profile::TFormChannel> channels);
   bool Checked(int item) const;
   void SetChecked(int item, bool checked);
   void MoveSelectedChannel(int delta);
@@ -120,6 +122,10 @@ class TProfileWindow {
   std::wstring FCatalogueHint;
   std::wstring FMessageHint;
   mutable std::wstring FHintBuffer;
+  // The channel list's entries and their check marks. The list box holds only their number, so
+  // that a file of many thousand channels fills it with one message instead of one or two for
+  // each entry; everything that reads or changes the list goes through here.
+  std::vector<profile::TFormChannel> FChannels;
   // A drag of a channel within the list: the entry it started on, and whether it moves yet.
   int FDragFrom = -1;
   bool FDragging = false;

@@ -357,6 +357,7 @@ TEST_F(WindowTest, LoadingFindsTheServersGroupAndTheStartChannel) {
   const std::string missing = Folder().File("missing.qchannel");
   Load(missing);
   EXPECT_EQ(Window().FormText(), profile::DefaultForm());
+  EXPECT_TRUE(ListEntries("CheckListBox1").empty()) << "no rows left of the last file";
   EXPECT_FALSE(std::filesystem::exists(missing));
   EXPECT_FALSE(IsWindowEnabled(Control("Button3")));
   EXPECT_TRUE(Errors.empty());
