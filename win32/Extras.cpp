@@ -107,6 +107,35 @@ void TProfileWindow::MoveSelectedChannel(int delta) {
   if (selected >= 0) MoveChannel(selected, selected + delta);
 }
 
+int TProfileWindow::TypeAhead(HWND list, wchar_t typed) {
+  // As a list box of strings finds entries: the characters typed in quick succession are the
+  // start of the name sought, letter case ignored, from the entry with the caret on; a first
+  // character, or the same one again, looks from the next entry, stepping through those it starts.
+  if (typed < L' ') return -1;  // Backspace and its kind find nothing
+  const DWORD now = static_cast<DWORD>(GetMessageTime());
+  if (now - FTypedAt > GetDoubleClickTime()) FTyped.clear();
+  FTypedAt = now;
+  FTyped += typed;
+  const bool stepping = FTyped.find_first_not_of(FTyped.front()) == std::wstring::npos;
+  const std::wstring_view sought =
+      stepping ? std::wstring_view(FTyped).substr(0, 1) : std::wstring_view(FTyped);
+  const int count = static_cast<int>(FChannels.size());
+  int caret = static_cast<int>(SendMessageW(list, LB_GETCARETINDEX, 0, 0));
+  if (caret < 0 || caret >= count) caret = -1;
+  const int from = stepping ? caret + 1 : std::max(caret, 0);
+  for (int step = 0; step < count; ++step) {
+    const int item = (from + step) % count;
+    const std::u16string_view name = FChannels[static_cast<std::size_t>(item)].Name;
+    if (name.size() < sought.size()) continue;
+    const std::wstring start = Wide(name.substr(0, sought.size()));
+    if (CompareStringOrdinal(start.data(), static_cast<int>(start.size()), sought.data(),
+                             static_cast<int>(sought.size()), TRUE) == CSTR_EQUAL)
+      return item;
+  }
+  // Nothing starts so: the caret stays where it is.
+  return -2;
+}
+
 LRESULT CALLBACK TProfileWindow::ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   // The list is the window's own child; the window keeps itself in its user data.
   auto* self =

@@ -181,9 +181,11 @@ void TProfileWindow::CreateControls() {
         style |= BS_GROUPBOX;
         break;
       case TControlKind::CheckListBox:
-        // The entries live in FChannels; the list box draws them through the window.
+        // The entries live in FChannels; the list box draws them through the window and asks
+        // it for the entry a typed character finds.
         className = L"LISTBOX";
-        style |= LBS_OWNERDRAWFIXED | LBS_NODATA | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL;
+        style |= LBS_OWNERDRAWFIXED | LBS_NODATA | LBS_WANTKEYBOARDINPUT | LBS_NOTIFY |
+                 LBS_NOINTEGRALHEIGHT | WS_VSCROLL;
         exStyle |= WS_EX_CLIENTEDGE;
         break;
       case TControlKind::Button:
@@ -405,6 +407,10 @@ LRESULT TProfileWindow::Message(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DRAWITEM:
       DrawChannel(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
+    case WM_CHARTOITEM:
+      if (reinterpret_cast<HWND>(lParam) == Control("CheckListBox1"))
+        return TypeAhead(reinterpret_cast<HWND>(lParam), static_cast<wchar_t>(LOWORD(wParam)));
+      return -1;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
       // Labels, radio buttons and group boxes stand on the window's own face.

@@ -101,6 +101,7 @@ class TProfileWindow {
   void SetChecked(int item, bool checked);
   void MoveSelectedChannel(int delta);
   void MoveChannel(int from, int to);
+  int TypeAhead(HWND list, wchar_t typed);
   irc::TEncoding ChosenEncoding() const;
   void EncodingChanged();
   void MarkStartMessage();
@@ -126,6 +127,9 @@ class TProfileWindow {
   // that a file of many thousand channels fills it with one message instead of one or two for
   // each entry; everything that reads or changes the list goes through here.
   std::vector<profile::TFormChannel> FChannels;
+  // What was typed in the channel list to find an entry, and when its last character came.
+  std::wstring FTyped;
+  DWORD FTypedAt = 0;
   // A drag of a channel within the list: the entry it started on, and whether it moves yet.
   int FDragFrom = -1;
   bool FDragging = false;

@@ -285,6 +285,26 @@ TEST_F(WindowTest, ReorderingByKeysAndByDragKeepsMarksAndTheStartList) {
   EXPECT_EQ(ListEntries("ComboBox3")[1], L"#b");
 }
 
+TEST_F(WindowTest, TypingInTheChannelListFindsAnEntry) {
+  AddChannels({L"#alpha", L"#beta", L"#Bravo", L"&local", L"#chat"});
+  ClickEntry(0);
+  struct Row {
+    const char* name;
+    bool pause;  // a new search, the last one's characters forgotten
+    std::wstring typed;
+    int selected;
+  };
+  for (const Row& row : {Row{"the start of a name, from the caret's entry", false, L"#b", 1},
+                         Row{"a further character, letter case ignored", false, L"R", 2},
+                         Row{"after a pause, a new start", true, L"&", 3},
+                         Row{"a character again steps on, past the end", true, L"##", 0},
+                         Row{"a character no name starts with moves nothing", true, L"x", 0}}) {
+    if (row.pause) Sleep(GetDoubleClickTime() + 100);
+    Type(Control("CheckListBox1"), row.typed);
+    EXPECT_EQ(Selected("CheckListBox1"), row.selected) << row.name;
+  }
+}
+
 TEST_F(WindowTest, TheSaveButtonFollowsTheNameAndTheChannels) {
   struct Row {
     const char* name;
