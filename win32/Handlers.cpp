@@ -185,8 +185,12 @@ void TProfileWindow::LoadChannelFile(const std::string& path) {
   ComboBox1Change();
   SetWindowTextW(Control("ComboBox2"), Wide(form.Server).c_str());
   SetWindowTextIfChanged(Control("DSE1"), Wide(form.Port));
-  CheckRadioButton(FHandle, GetDlgCtrlID(Control("RB6")), GetDlgCtrlID(Control("RB7")),
-                   GetDlgCtrlID(Control(form.UseUTF8 ? "RB6" : "RB7")));
+  // Only a change of encoding touches the buttons: checking the one already checked again costs,
+  // under Wine, as much as filling a start list of a thousand channels.
+  if (const HWND chosen = Control(form.UseUTF8 ? "RB6" : "RB7");
+      SendMessageW(chosen, BM_GETCHECK, 0, 0) != BST_CHECKED)
+    CheckRadioButton(FHandle, GetDlgCtrlID(Control("RB6")), GetDlgCtrlID(Control("RB7")),
+                     GetDlgCtrlID(chosen));
   EncodingChanged();
 
   ShowChannels(std::move(form.Channels));

@@ -383,6 +383,24 @@ TEST_F(WindowTest, LoadingFindsTheServersGroupAndTheStartChannel) {
   EXPECT_TRUE(Errors.empty());
 }
 
+TEST_F(WindowTest, LoadingSetsTheEncodingEitherWay) {
+  struct Row {
+    const char* name;
+    const char* line;
+    bool utf8;
+  };
+  for (const Row& row : {Row{"to UTF-8", "UseUTF8=1", true}, Row{"kept", "UseUTF8=1", true},
+                         Row{"back to ISO-2022-JP", "UseUTF8=0", false}}) {
+    const std::string path = Folder().File("encoding.qchannel");
+    WriteBytes(path, FileOf({"[Dest]", "Name=n", row.line}));
+    Load(path);
+    EXPECT_EQ(SendMessageW(Control("RB6"), BM_GETCHECK, 0, 0) == BST_CHECKED, row.utf8) << row.name;
+    EXPECT_EQ(SendMessageW(Control("RB7"), BM_GETCHECK, 0, 0) == BST_CHECKED, !row.utf8)
+        << row.name;
+    EXPECT_EQ(Window().FormText().UseUTF8, row.utf8) << row.name;
+  }
+}
+
 TEST_F(WindowTest, CancelledDialogsChangeNothing) {
   SetText("Edit1", L"n");
   AddChannels({L"#a"});
