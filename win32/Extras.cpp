@@ -147,9 +147,17 @@ LRESULT CALLBACK TProfileWindow::ListProc(HWND window, UINT message, WPARAM wPar
 }
 
 LRESULT TProfileWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto itemAt = [list](LPARAM point) {
-    const LRESULT hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, point);
-    return HIWORD(hit) ? -1 : static_cast<int>(LOWORD(hit));
+  // The entry under a point of the client area, or -1. Not LB_ITEMFROMPOINT: it answers in 16
+  // bits, and a file may hold more channels than that. The rows have one height, so the entry
+  // follows from the first one shown.
+  auto itemAt = [this, list](LPARAM point) {
+    const POINT at{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+    RECT client;
+    GetClientRect(list, &client);
+    const int height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    if (!PtInRect(&client, at) || height <= 0) return -1;
+    const int item = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0)) + at.y / height;
+    return item < static_cast<int>(FChannels.size()) ? item : -1;
   };
   switch (message) {
     case WM_LBUTTONDOWN:

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -283,6 +284,25 @@ TEST_F(WindowTest, ReorderingByKeysAndByDragKeepsMarksAndTheStartList) {
   EXPECT_EQ(ListEntries("CheckListBox1"), (std::vector<std::wstring>{L"#b", L"#a", L"#c"}));
   EXPECT_EQ(CheckMarks(), (std::vector<bool>{false, true, true}));
   EXPECT_EQ(ListEntries("ComboBox3")[1], L"#b");
+}
+
+TEST_F(WindowTest, AClickOnAnEntryPastTheSixtyFiveThousandthTakesThatEntry) {
+  // A list box's hit test answers in 16 bits; a file may hold more channels than that.
+  constexpr int kChannels = 70000;
+  constexpr int kClicked = 69000;
+  std::string bytes =
+      "[Dest]\r\nName=n\r\n[Channels]\r\nCount=" + std::to_string(kChannels) + "\r\n";
+  for (int n = 1; n <= kChannels; ++n)
+    bytes += "Name." + std::to_string(n) + "=#c" + std::to_string(n) + "\r\n";
+  const std::string path = Folder().File("many.qchannel");
+  WriteBytes(path, bytes);
+  Load(path);
+  ASSERT_EQ(CheckMarks().size(), static_cast<std::size_t>(kChannels));
+  SendMessageW(Control("CheckListBox1"), LB_SETTOPINDEX, kClicked, 0);
+  ClickCheckBox(kClicked);
+  const std::vector<bool> marks = CheckMarks();
+  EXPECT_FALSE(marks[kClicked]);
+  EXPECT_EQ(std::count(marks.begin(), marks.end(), false), 1) << "no other entry's mark changes";
 }
 
 TEST_F(WindowTest, TypingInTheChannelListFindsAnEntry) {
