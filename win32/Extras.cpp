@@ -56,7 +56,7 @@ void TProfileWindow::DrawChannel(const DRAWITEMSTRUCT& item) {
   RECT row = item.rcItem;
   const bool selected = (item.itemState & ODS_SELECTED) != 0;
   FillRect(dc, &row, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-  if (item.itemID == static_cast<UINT>(-1)) {
+  if (item.itemID == static_cast<UINT>(-1) || item.itemID >= FChannels.size()) {
     if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &row);
     return;
   }
@@ -71,8 +71,8 @@ void TProfileWindow::DrawChannel(const DRAWITEMSTRUCT& item) {
                    DFCS_BUTTONCHECK | DFCS_FLAT | (Checked(index) ? DFCS_CHECKED : 0));
   int textLeft = row.left + CheckBoxWidth();
 
-  const std::wstring name = ListText(item.hwndItem, index);
-  if (!profile::ChannelMarkText(U16(name), ChosenEncoding()).empty() && FWarning) {
+  const std::u16string& channel = FChannels[item.itemID].Name;
+  if (!profile::ChannelMarkText(channel, ChosenEncoding()).empty() && FWarning) {
     DrawIconEx(dc, textLeft, row.top + (height - box) / 2, FWarning, box, box, 0, nullptr,
                DI_NORMAL);
     textLeft += box + Scale(2, FDpi);
@@ -80,27 +80,60 @@ void TProfileWindow::DrawChannel(const DRAWITEMSTRUCT& item) {
   RECT text{textLeft, row.top, row.right, row.bottom};
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  const std::wstring name = Wide(channel);
   DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &text,
             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &row);
 }
 
 void TProfileWindow::MoveChannel(int from, int to) {
-  const HWND list = Control("CheckListBox1");
-  const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  const int count = static_cast<int>(FChannels.size());
   if (from < 0 || from >= count || to < 0 || to >= count || from == to) return;
-  // Each entry moves whole, with its check mark; the selection stays on it.
-  const std::wstring name = ListText(list, from);
-  const bool checked = Checked(from);
-  SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(from), 0);
-  AddChannelEntry(U16(name), checked, to);
+  // Each entry moves whole, with its check mark; the selection stays on it. The list box's rows
+  // stay as they are and draw the entries in their new places.
+  const auto first = FChannels.begin();
+  if (from < to)
+    std::rotate(first + from, first + from + 1, first + to + 1);
+  else
+    std::rotate(first + to, first + from, first + from + 1);
+  const HWND list = Control("CheckListBox1");
   SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(to), 0);
+  InvalidateRect(list, nullptr, FALSE);
   RefreshStartList();
 }
 
 void TProfileWindow::MoveSelectedChannel(int delta) {
   const int selected = static_cast<int>(SendMessageW(Control("CheckListBox1"), LB_GETCURSEL, 0, 0));
   if (selected >= 0) MoveChannel(selected, selected + delta);
+}
+
+int TProfileWindow::TypeAhead(HWND list, wchar_t typed) {
+  // As a list box of strings finds entries: the characters typed in quick succession are the
+  // start of the name sought, letter case ignored, from the entry with the caret on; a first
+  // character, or the same one again, looks from the next entry, stepping through those it starts.
+  if (typed < L' ') return -1;  // Backspace and its kind find nothing
+  const DWORD now = static_cast<DWORD>(GetMessageTime());
+  if (now - FTypedAt > GetDoubleClickTime()) FTyped.clear();
+  FTypedAt = now;
+  FTyped += typed;
+  const bool stepping = FTyped.find_first_not_of(FTyped.front()) == std::wstring::npos;
+  const std::wstring_view sought =
+      stepping ? std::wstring_view(FTyped).substr(0, 1) : std::wstring_view(FTyped);
+  const int count = static_cast<int>(FChannels.size());
+  int caret = static_cast<int>(SendMessageW(list, LB_GETCARETINDEX, 0, 0));
+  if (caret < 0 || caret >= count) caret = -1;
+  const int from = stepping ? caret + 1 : std::max(caret, 0);
+  for (int step = 0; step < count; ++step) {
+    const int item = (from + step) % count;
+    const std::u16string_view name = FChannels[static_cast<std::size_t>(item)].Name;
+    if (name.size() < sought.size()) continue;
+    const std::wstring start = Wide(name.substr(0, sought.size()));
+    if (CompareStringOrdinal(start.data(), static_cast<int>(start.size()), sought.data(),
+                             static_cast<int>(sought.size()), TRUE) == CSTR_EQUAL)
+      return item;
+  }
+  // Nothing starts so: the caret stays where it is.
+  return -2;
 }
 
 LRESULT CALLBACK TProfileWindow::ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -114,9 +147,17 @@ LRESULT CALLBACK TProfileWindow::ListProc(HWND window, UINT message, WPARAM wPar
 }
 
 LRESULT TProfileWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto itemAt = [list](LPARAM point) {
-    const LRESULT hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, point);
-    return HIWORD(hit) ? -1 : static_cast<int>(LOWORD(hit));
+  // The entry under a point of the client area, or -1. Not LB_ITEMFROMPOINT: it answers in 16
+  // bits, and a file may hold more channels than that. The rows have one height, so the entry
+  // follows from the first one shown.
+  auto itemAt = [this, list](LPARAM point) {
+    const POINT at{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+    RECT client;
+    GetClientRect(list, &client);
+    const int height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    if (!PtInRect(&client, at) || height <= 0) return -1;
+    const int item = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0)) + at.y / height;
+    return item < static_cast<int>(FChannels.size()) ? item : -1;
   };
   switch (message) {
     case WM_LBUTTONDOWN:
@@ -197,6 +238,18 @@ LRESULT TProfileWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPAR
       // The space bar set the check mark above; it searches for no entry.
       if (wParam == L' ') return 0;
       return CallOriginal(list, message, wParam, lParam);
+    case LB_GETTEXTLEN:
+    case LB_GETTEXT: {
+      // The list box keeps no text; whoever asks it for an entry's, as of any list box, gets
+      // the channel's name.
+      if (wParam >= FChannels.size()) return LB_ERR;
+      const std::u16string& name = FChannels[wParam].Name;
+      if (message == LB_GETTEXT) {
+        auto* text = reinterpret_cast<wchar_t*>(lParam);
+        *std::copy(name.begin(), name.end(), text) = L'\0';
+      }
+      return static_cast<LRESULT>(name.size());
+    }
     default:
       return CallOriginal(list, message, wParam, lParam);
   }

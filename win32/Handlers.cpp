@@ -93,7 +93,7 @@ void TProfileWindow::Button1Click() {
   if (!add) return;
   // A name already in the list (apart from letter case) is not added again, and the marks the
   // user has set stay as they are.
-  if (add->Existing < 0) AddChannelEntry(add->Name, true);
+  if (add->Existing < 0) AppendChannel(std::move(add->Name), true);
   SetWindowTextW(typed, L"");
   RefreshStartList();
   Edit1Change();
@@ -103,7 +103,7 @@ void TProfileWindow::Button2Click() {
   const HWND list = Control("CheckListBox1");
   const int selected = static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
   if (selected < 0) return;
-  SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(selected), 0);
+  DeleteChannel(selected);
   // Nothing stays selected, so a second click deletes nothing.
   SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   RefreshStartList();
@@ -128,9 +128,8 @@ void TProfileWindow::RefreshStartList() {
 
 void TProfileWindow::Edit1Change() {
   const HWND save = Control("Button3");
-  const profile::TSaveReadiness readiness = profile::SaveReadiness(
-      U16(WindowText(Control("Edit1"))),
-      static_cast<std::size_t>(Count(Control("CheckListBox1"), LB_GETCOUNT)));
+  const profile::TSaveReadiness readiness =
+      profile::SaveReadiness(U16(WindowText(Control("Edit1"))), FChannels.size());
   // The focus leaves a button before it is disabled, or it would be lost with it.
   if (!readiness.Ready && GetFocus() == save) SendMessageW(FHandle, WM_NEXTDLGCTL, 0, FALSE);
   EnableWindow(save, readiness.Ready);
@@ -176,7 +175,7 @@ void TProfileWindow::OpenFile(const std::wstring& path) {
 
 void TProfileWindow::LoadChannelFile(const std::string& path) {
   // The whole file is read, and refused if need be, before any control changes.
-  const profile::TFormText form = profile::FormFromProfile(profile::LoadProfile(path));
+  profile::TFormText form = profile::FormFromProfile(profile::LoadProfile(path));
 
   SetWindowTextIfChanged(Control("Edit1"), Wide(form.Name));
   const HWND groups = Control("ComboBox1");
@@ -186,21 +185,15 @@ void TProfileWindow::LoadChannelFile(const std::string& path) {
   ComboBox1Change();
   SetWindowTextW(Control("ComboBox2"), Wide(form.Server).c_str());
   SetWindowTextIfChanged(Control("DSE1"), Wide(form.Port));
-  CheckRadioButton(FHandle, GetDlgCtrlID(Control("RB6")), GetDlgCtrlID(Control("RB7")),
-                   GetDlgCtrlID(Control(form.UseUTF8 ? "RB6" : "RB7")));
+  // Only a change of encoding touches the buttons: checking the one already checked again costs,
+  // under Wine, as much as filling a start list of a thousand channels.
+  if (const HWND chosen = Control(form.UseUTF8 ? "RB6" : "RB7");
+      SendMessageW(chosen, BM_GETCHECK, 0, 0) != BST_CHECKED)
+    CheckRadioButton(FHandle, GetDlgCtrlID(Control("RB6")), GetDlgCtrlID(Control("RB7")),
+                     GetDlgCtrlID(chosen));
   EncodingChanged();
 
-  const HWND list = Control("CheckListBox1");
-  {
-    const TNoRedrawGuard noRedraw(list);
-    SendMessageW(list, LB_RESETCONTENT, 0, 0);
-    std::size_t characters = 0;
-    for (const profile::TFormChannel& channel : form.Channels)
-      characters += channel.Name.size() + 1;
-    SendMessageW(list, LB_INITSTORAGE, form.Channels.size(), characters * sizeof(wchar_t));
-    for (const profile::TFormChannel& channel : form.Channels)
-      AddChannelEntry(channel.Name, channel.AutoConnect);
-  }
+  ShowChannels(std::move(form.Channels));
   RefreshStartList();
   SendMessageW(Control("ComboBox3"), CB_SETCURSEL, static_cast<WPARAM>(form.StartEntry), 0);
   SetWindowTextIfChanged(Control("Edit2"), Wide(form.Message));

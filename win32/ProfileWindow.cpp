@@ -181,9 +181,11 @@ void TProfileWindow::CreateControls() {
         style |= BS_GROUPBOX;
         break;
       case TControlKind::CheckListBox:
+        // The entries live in FChannels; the list box draws them through the window and asks
+        // it for the entry a typed character finds.
         className = L"LISTBOX";
-        style |=
-            LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL;
+        style |= LBS_OWNERDRAWFIXED | LBS_NODATA | LBS_WANTKEYBOARDINPUT | LBS_NOTIFY |
+                 LBS_NOINTEGRALHEIGHT | WS_VSCROLL;
         exStyle |= WS_EX_CLIENTEDGE;
         break;
       case TControlKind::Button:
@@ -405,6 +407,10 @@ LRESULT TProfileWindow::Message(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DRAWITEM:
       DrawChannel(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
+    case WM_CHARTOITEM:
+      if (reinterpret_cast<HWND>(lParam) == Control("CheckListBox1"))
+        return TypeAhead(reinterpret_cast<HWND>(lParam), static_cast<wchar_t>(LOWORD(wParam)));
+      return -1;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
       // Labels, radio buttons and group boxes stand on the window's own face.
@@ -480,10 +486,7 @@ void TProfileWindow::Notify(const NMHDR& header) {
 
 std::wstring TProfileWindow::HintOf(HWND control, int item) const {
   if (control == Control("Button3")) {
-    return Wide(profile::SaveReadiness(U16(WindowText(Control("Edit1"))),
-                                       static_cast<std::size_t>(SendMessageW(
-                                           Control("CheckListBox1"), LB_GETCOUNT, 0, 0)))
-                    .Hint);
+    return Wide(profile::SaveReadiness(U16(WindowText(Control("Edit1"))), FChannels.size()).Hint);
   }
   if (control == Control("Button4")) return Wide(profile::LoadButtonHint);
   if (control == Port().DialButton()) return Wide(profile::DialHint);
@@ -492,9 +495,9 @@ std::wstring TProfileWindow::HintOf(HWND control, int item) const {
   if (control == Control("Edit2") || control == FMessageMark) return FMessageHint;
   if (control == Control("CheckListBox1")) {
     // An entry's warning speaks first; elsewhere, and over entries without one, the list's keys.
-    if (item >= 0) {
-      const std::string mark =
-          profile::ChannelMarkText(U16(ListText(control, item)), ChosenEncoding());
+    if (item >= 0 && static_cast<std::size_t>(item) < FChannels.size()) {
+      const std::string mark = profile::ChannelMarkText(
+          FChannels[static_cast<std::size_t>(item)].Name, ChosenEncoding());
       if (!mark.empty()) return Wide(mark);
     }
     return Wide(profile::ChannelListHint);
@@ -510,46 +513,63 @@ profile::TFormText TProfileWindow::FormText() const {
   form.Server = U16(WindowText(Control("ComboBox2")));
   form.Port = Port().Text();
   form.UseUTF8 = SendMessageW(Control("RB6"), BM_GETCHECK, 0, 0) == BST_CHECKED;
-  const std::vector<std::u16string> names = ChannelNames();
-  form.Channels.reserve(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i)
-    form.Channels.push_back({names[i], Checked(static_cast<int>(i))});
+  form.Channels = FChannels;
   form.StartEntry = static_cast<int>(SendMessageW(Control("ComboBox3"), CB_GETCURSEL, 0, 0));
   form.Message = U16(WindowText(Control("Edit2")));
   return form;
 }
 
 std::vector<std::u16string> TProfileWindow::ChannelNames() const {
-  const HWND list = Control("CheckListBox1");
-  const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
   std::vector<std::u16string> names;
-  names.reserve(static_cast<std::size_t>(std::max(count, 0)));
-  for (int i = 0; i < count; ++i) names.push_back(U16(ListText(list, i)));
+  names.reserve(FChannels.size());
+  for (const profile::TFormChannel& channel : FChannels) names.push_back(channel.Name);
   return names;
 }
 
 bool TProfileWindow::Checked(int item) const {
-  return SendMessageW(Control("CheckListBox1"), LB_GETITEMDATA, static_cast<WPARAM>(item), 0) == 1;
+  return item >= 0 && static_cast<std::size_t>(item) < FChannels.size() &&
+         FChannels[static_cast<std::size_t>(item)].AutoConnect;
 }
 
 void TProfileWindow::SetChecked(int item, bool checked) {
+  if (item < 0 || static_cast<std::size_t>(item) >= FChannels.size()) return;
+  FChannels[static_cast<std::size_t>(item)].AutoConnect = checked;
   const HWND list = Control("CheckListBox1");
-  SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(item), checked ? 1 : 0);
   RECT row;
   if (SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(item),
                    reinterpret_cast<LPARAM>(&row)) != LB_ERR)
     InvalidateRect(list, &row, FALSE);
 }
 
-void TProfileWindow::AddChannelEntry(std::u16string_view name, bool checked, int at) {
+// The list box and FChannels change together: the list box's count is always the number of
+// channels, or its rows would draw and hit-test other entries than the save writes.
+
+void TProfileWindow::AppendChannel(std::u16string name, bool checked) {
+  FChannels.push_back({std::move(name), checked});
+  const LRESULT item = SendMessageW(Control("CheckListBox1"), LB_ADDSTRING, 0, 0);
+  if (item == LB_ERR || item == LB_ERRSPACE) {
+    FChannels.pop_back();
+    throw std::bad_alloc();
+  }
+}
+
+void TProfileWindow::DeleteChannel(int item) {
+  if (item < 0 || static_cast<std::size_t>(item) >= FChannels.size()) return;
+  SendMessageW(Control("CheckListBox1"), LB_DELETESTRING, static_cast<WPARAM>(item), 0);
+  FChannels.erase(FChannels.begin() + item);
+}
+
+void TProfileWindow::ShowChannels(std::vector<profile::TFormChannel> channels) {
   const HWND list = Control("CheckListBox1");
-  const std::wstring text = Wide(name);
-  const LRESULT item =
-      at < 0 ? SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()))
-             : SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(at),
-                            reinterpret_cast<LPARAM>(text.c_str()));
-  if (item == LB_ERR || item == LB_ERRSPACE) throw std::bad_alloc();
-  SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(item), checked ? 1 : 0);
+  const TNoRedrawGuard noRedraw(list);
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  FChannels.clear();
+  const LRESULT set = SendMessageW(list, LB_SETCOUNT, channels.size(), 0);
+  if (set == LB_ERR || set == LB_ERRSPACE) {
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    throw std::bad_alloc();
+  }
+  FChannels = std::move(channels);
 }
 
 irc::TEncoding TProfileWindow::ChosenEncoding() const {

@@ -94,11 +94,14 @@ class TProfileWindow {
   void LoadChannelFile(const std::string& path);
   void RefreshStartList();
   std::vector<std::u16string> ChannelNames() const;
-  void AddChannelEntry(std::u16string_view name, bool checked, int at = -1);
+  void AppendChannel(std::u16string name, bool checked);
+  void DeleteChannel(int item);
+  void ShowChannels(std::vector<profile::TFormChannel> channels);
   bool Checked(int item) const;
   void SetChecked(int item, bool checked);
   void MoveSelectedChannel(int delta);
   void MoveChannel(int from, int to);
+  int TypeAhead(HWND list, wchar_t typed);
   irc::TEncoding ChosenEncoding() const;
   void EncodingChanged();
   void MarkStartMessage();
@@ -120,6 +123,13 @@ class TProfileWindow {
   std::wstring FCatalogueHint;
   std::wstring FMessageHint;
   mutable std::wstring FHintBuffer;
+  // The channel list's entries and their check marks. The list box holds only their number, so
+  // that a file of many thousand channels fills it with one message instead of one or two for
+  // each entry; everything that reads or changes the list goes through here.
+  std::vector<profile::TFormChannel> FChannels;
+  // What was typed in the channel list to find an entry, and when its last character came.
+  std::wstring FTyped;
+  DWORD FTypedAt = 0;
   // A drag of a channel within the list: the entry it started on, and whether it moves yet.
   int FDragFrom = -1;
   bool FDragging = false;

@@ -116,8 +116,13 @@ std::vector<std::wstring> TWindowFixture::ListEntries(const char* name) {
   GetClassNameW(control, kind, 32);
   const bool list = std::wstring_view(kind) == L"ListBox" || std::wstring_view(kind) == L"LISTBOX";
   const int count = static_cast<int>(SendMessageW(control, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i)
+  for (int i = 0; i < count; ++i) {
+    // Every row of the channel list has its entry; a row without one draws nothing the save
+    // would write.
+    if (list && SendMessageW(control, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) == LB_ERR)
+      ADD_FAILURE() << name << " has a row " << i << " without an entry";
     entries.push_back(list ? win32::ListText(control, i) : win32::ComboText(control, i));
+  }
   return entries;
 }
 

@@ -45,6 +45,7 @@ class TWindowFixture : public ::testing::Test {
   void ClickAt(HWND target, int x, int y);
   void SetText(const char* name, const std::wstring& text);
 
+  // The entries of a list or a combo box's list, as any program reading the control gets them.
   std::vector<std::wstring> ListEntries(const char* name);
   std::vector<bool> CheckMarks();
   int Selected(const char* name);

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -285,6 +286,45 @@ TEST_F(WindowTest, ReorderingByKeysAndByDragKeepsMarksAndTheStartList) {
   EXPECT_EQ(ListEntries("ComboBox3")[1], L"#b");
 }
 
+TEST_F(WindowTest, AClickOnAnEntryPastTheSixtyFiveThousandthTakesThatEntry) {
+  // A list box's hit test answers in 16 bits; a file may hold more channels than that.
+  constexpr int kChannels = 70000;
+  constexpr int kClicked = 69000;
+  std::string bytes =
+      "[Dest]\r\nName=n\r\n[Channels]\r\nCount=" + std::to_string(kChannels) + "\r\n";
+  for (int n = 1; n <= kChannels; ++n)
+    bytes += "Name." + std::to_string(n) + "=#c" + std::to_string(n) + "\r\n";
+  const std::string path = Folder().File("many.qchannel");
+  WriteBytes(path, bytes);
+  Load(path);
+  ASSERT_EQ(CheckMarks().size(), static_cast<std::size_t>(kChannels));
+  SendMessageW(Control("CheckListBox1"), LB_SETTOPINDEX, kClicked, 0);
+  ClickCheckBox(kClicked);
+  const std::vector<bool> marks = CheckMarks();
+  EXPECT_FALSE(marks[kClicked]);
+  EXPECT_EQ(std::count(marks.begin(), marks.end(), false), 1) << "no other entry's mark changes";
+}
+
+TEST_F(WindowTest, TypingInTheChannelListFindsAnEntry) {
+  AddChannels({L"#alpha", L"#beta", L"#Bravo", L"&local", L"#chat"});
+  ClickEntry(0);
+  struct Row {
+    const char* name;
+    bool pause;  // a new search, the last one's characters forgotten
+    std::wstring typed;
+    int selected;
+  };
+  for (const Row& row : {Row{"the start of a name, from the caret's entry", false, L"#b", 1},
+                         Row{"a further character, letter case ignored", false, L"R", 2},
+                         Row{"after a pause, a new start", true, L"&", 3},
+                         Row{"a character again steps on, past the end", true, L"##", 0},
+                         Row{"a character no name starts with moves nothing", true, L"x", 0}}) {
+    if (row.pause) Sleep(GetDoubleClickTime() + 100);
+    Type(Control("CheckListBox1"), row.typed);
+    EXPECT_EQ(Selected("CheckListBox1"), row.selected) << row.name;
+  }
+}
+
 TEST_F(WindowTest, TheSaveButtonFollowsTheNameAndTheChannels) {
   struct Row {
     const char* name;
@@ -357,9 +397,28 @@ TEST_F(WindowTest, LoadingFindsTheServersGroupAndTheStartChannel) {
   const std::string missing = Folder().File("missing.qchannel");
   Load(missing);
   EXPECT_EQ(Window().FormText(), profile::DefaultForm());
+  EXPECT_TRUE(ListEntries("CheckListBox1").empty()) << "no rows left of the last file";
   EXPECT_FALSE(std::filesystem::exists(missing));
   EXPECT_FALSE(IsWindowEnabled(Control("Button3")));
   EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(WindowTest, LoadingSetsTheEncodingEitherWay) {
+  struct Row {
+    const char* name;
+    const char* line;
+    bool utf8;
+  };
+  for (const Row& row : {Row{"to UTF-8", "UseUTF8=1", true}, Row{"kept", "UseUTF8=1", true},
+                         Row{"back to ISO-2022-JP", "UseUTF8=0", false}}) {
+    const std::string path = Folder().File("encoding.qchannel");
+    WriteBytes(path, FileOf({"[Dest]", "Name=n", row.line}));
+    Load(path);
+    EXPECT_EQ(SendMessageW(Control("RB6"), BM_GETCHECK, 0, 0) == BST_CHECKED, row.utf8) << row.name;
+    EXPECT_EQ(SendMessageW(Control("RB7"), BM_GETCHECK, 0, 0) == BST_CHECKED, !row.utf8)
+        << row.name;
+    EXPECT_EQ(Window().FormText().UseUTF8, row.utf8) << row.name;
+  }
 }
 
 TEST_F(WindowTest, CancelledDialogsChangeNothing) {
