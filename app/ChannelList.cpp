@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QStyle>
+#include <optional>
 
 #include "Components/ansitext/AnsiText.h"
 #include "Components/dialspin/DialSpinEdit.h"
@@ -169,7 +170,9 @@ void TProfileForm::MoveSelectedChannel(int delta) {
 }
 
 void TProfileForm::MarkChannels(int first, int last) {
-  const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+  // The style draws its icon anew on every request, which costs more than a name's check: it is
+  // fetched once, and only when an entry gains a mark (a load adds its rows one at a time).
+  std::optional<QIcon> warning;
   const irc::TEncoding encoding = ChosenEncoding();
   for (int i = first; i <= last; ++i) {
     QListWidgetItem* item = CheckListBox1->item(i);
@@ -178,7 +181,8 @@ void TProfileForm::MarkChannels(int first, int last) {
     // Items unchanged are left alone, so a change of encoding redraws only what changes.
     if (item->toolTip() == text) continue;
     item->setToolTip(text);
-    item->setIcon(text.isEmpty() ? QIcon() : warning);
+    if (!text.isEmpty() && !warning) warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    item->setIcon(text.isEmpty() ? QIcon() : *warning);
   }
 }
 
