@@ -1,5 +1,6 @@
 #include "profile/IrcRules.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -122,6 +123,12 @@ std::size_t Cp932Offset(std::u16string_view decoded, std::size_t unit) {
 
 TWireText Measure(std::u16string_view text, TEncoding encoding) {
   TWireText wire;
+  // Most names are ASCII alone: a byte a character in either encoding, no escape sequence and
+  // nothing outside JIS X 0208, found without converting the text to the code page.
+  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) {
+    wire.bytes = text.size();
+    return wire;
+  }
   TJisSet set = TJisSet::Ascii;
   std::size_t index = 0;
   ForEachChar(text, [&](const TChar& ch) {
