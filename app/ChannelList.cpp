@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStyle>
+#include <algorithm>
 #include <optional>
 
 #include "Components/ansitext/AnsiText.h"
@@ -174,16 +176,33 @@ void TProfileForm::MarkChannels(int first, int last) {
   // fetched once, and only when an entry gains a mark (a load adds its rows one at a time).
   std::optional<QIcon> warning;
   const irc::TEncoding encoding = ChosenEncoding();
-  for (int i = first; i <= last; ++i) {
-    QListWidgetItem* item = CheckListBox1->item(i);
-    const QString text =
-        ansi::FromUtf8(profile::ChannelMarkText(ansi::View(item->text()), encoding));
-    // Items unchanged are left alone, so a change of encoding redraws only what changes.
-    if (item->toolTip() == text) continue;
-    item->setToolTip(text);
-    if (!text.isEmpty() && !warning) warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
-    item->setIcon(text.isEmpty() ? QIcon() : *warning);
+  QAbstractItemModel* model = CheckListBox1->model();
+  int changedFirst = last + 1, changedLast = first - 1;
+  {
+    // Each change of an item's tip or icon would tell the view on its own, and the view's round of
+    // handlers cost as much as the check itself; the view hears of the changed rows once, below.
+    const QSignalBlocker quiet(model);
+    for (int i = first; i <= last; ++i) {
+      QListWidgetItem* item = CheckListBox1->item(i);
+      const QString text =
+          ansi::FromUtf8(profile::ChannelMarkText(ansi::View(item->text()), encoding));
+      // Items unchanged are left alone, so a change of encoding redraws only what changes.
+      const QString shown = item->toolTip();
+      if (shown == text) continue;
+      item->setToolTip(text);
+      // An entry that keeps a mark keeps its icon; only the words change.
+      if (shown.isEmpty() != text.isEmpty()) {
+        if (!text.isEmpty() && !warning)
+          warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        item->setIcon(text.isEmpty() ? QIcon() : *warning);
+      }
+      changedFirst = std::min(changedFirst, i);
+      changedLast = i;
+    }
   }
+  if (changedFirst <= changedLast)
+    emit model->dataChanged(model->index(changedFirst, 0), model->index(changedLast, 0),
+                            {Qt::ToolTipRole, Qt::DecorationRole});
 }
 
 void TProfileForm::MarkStartMessage() {
