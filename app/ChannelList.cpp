@@ -185,7 +185,7 @@ void TProfileForm::MarkChannels(int first, int last) {
     for (int i = first; i <= last; ++i) {
       QListWidgetItem* item = CheckListBox1->item(i);
       const QString text =
-          ansi::FromUtf8(profile::ChannelMarkText(ansi::View(item->text()), encoding));
+          ansi::FromUtf16(profile::ChannelMarkTextUtf16(ansi::View(item->text()), encoding));
       // Items unchanged are left alone, so a change of encoding redraws only what changes.
       const QString shown = item->toolTip();
       if (shown == text) continue;
