@@ -12,6 +12,9 @@ namespace profile {
 
 // The tool tip of an entry of the channel list in the chosen encoding.
 std::string ChannelMarkText(std::u16string_view name, irc::TEncoding encoding);
+// Whether that entry has a mark at all, exactly when ChannelMarkText has words for it; found
+// without putting the words together.
+bool ChannelMarked(std::u16string_view name, irc::TEncoding encoding);
 // The same words in UTF-16, as a window shows them: a change of encoding asks for them once per
 // entry of a list that may hold thousands, and a trip through UTF-8 would cost more than the
 // check.

@@ -323,6 +323,7 @@ TEST(Marks, NamesAndTheStartMessageAreMeasuredInTheChosenEncoding) {
     EXPECT_EQ(profile::ChannelMarkText(c.name, c.encoding), c.mark);
     // The windows take the same words without UTF-8 between.
     EXPECT_EQ(profile::ChannelMarkTextUtf16(c.name, c.encoding), rtl::Utf8ToUtf16(c.mark));
+    EXPECT_EQ(profile::ChannelMarked(c.name, c.encoding), !c.mark.empty());
   }
   // 240 × あ: 486 bytes in ISO-2022-JP, 720 in UTF-8.
   const std::u16string message(240, u'あ');
