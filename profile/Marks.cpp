@@ -7,78 +7,54 @@ namespace profile {
 
 namespace {
 
-std::u16string_view EncodingName(irc::TEncoding encoding) {
-  return encoding == irc::TEncoding::Utf8 ? u"UTF-8" : u"ISO-2022-JP";
+std::string EncodingName(irc::TEncoding encoding) {
+  return encoding == irc::TEncoding::Utf8 ? "UTF-8" : "ISO-2022-JP";
 }
 
-std::u16string_view KindName(irc::TCharKind kind) {
+std::string KindName(irc::TCharKind kind) {
   switch (kind) {
     case irc::TCharKind::HalfWidthKatakana:
-      return u"半角カタカナ";
+      return "半角カタカナ";
     case irc::TCharKind::NecSpecial:
-      return u"NEC 特殊文字";
+      return "NEC 特殊文字";
     case irc::TCharKind::IbmExtension:
-      return u"IBM 拡張文字";
+      return "IBM 拡張文字";
     case irc::TCharKind::UserDefined:
-      return u"外字";
+      return "外字";
     case irc::TCharKind::RawByte:
-      return u"文字として読めないバイト";
+      return "文字として読めないバイト";
     default:
-      return u"Shift_JIS にない文字";
+      return "Shift_JIS にない文字";
   }
 }
 
-void AppendNumber(std::u16string& text, std::size_t number) {
-  for (const char digit : std::to_string(number)) text += static_cast<char16_t>(digit);
-}
-
-// The character at index, a surrogate pair whole; a lone surrogate shows as U+FFFD, as it does
-// in UTF-8.
-void AppendCharAt(std::u16string& text, std::u16string_view name, std::size_t index) {
+// The character at index as UTF-8, a surrogate pair whole.
+std::string CharAt(std::u16string_view text, std::size_t index) {
   std::size_t units = 1;
-  rtl::CharAt(name, index, units);
-  if (units == 1 && rtl::IsSurrogate(name[index]))
-    text += u'\uFFFD';
-  else
-    text += name.substr(index, units);
+  rtl::CharAt(text, index, units);
+  return rtl::Utf16ToUtf8(text.substr(index, units));
 }
 
 }  // namespace
 
-std::u16string ChannelMarkTextUtf16(std::u16string_view name, irc::TEncoding encoding) {
+std::string ChannelMarkText(std::u16string_view name, irc::TEncoding encoding) {
   const irc::TNameCheck check = irc::CheckChannelName(name, encoding);
   if (!check.Warns()) return {};
-  std::u16string text;
-  text.reserve(128);
-  text += EncodingName(encoding);
-  text += u" で ";
-  AppendNumber(text, check.wire.bytes);
-  text += u" バイトです。";
-  if (check.tooLong) {
-    text += u"\n";
-    AppendNumber(text, irc::MaxChannelNameBytes);
-    text += u" バイトを超えるチャンネル名は、サーバーが切り詰めることがあります。";
-  }
+  std::string text =
+      EncodingName(encoding) + " で " + std::to_string(check.wire.bytes) + " バイトです。";
+  if (check.tooLong)
+    text += "\n" + std::to_string(irc::MaxChannelNameBytes) +
+            " バイトを超えるチャンネル名は、サーバーが切り詰めることがあります。";
   if (check.outsideJis) {
-    text += u"\n";
-    if (check.wire.outsideKind == irc::TCharKind::RawByte) {
-      text += KindName(check.wire.outsideKind);
-    } else {
-      text += u"「";
-      AppendCharAt(text, name, check.wire.firstOutside);
-      text += u"」(";
-      text += KindName(check.wire.outsideKind);
-      text += u")";
-    }
-    text +=
-        u"は JIS X 0208 にない文字です。クライアントによって送り方が異なり、"
-        u"別のチャンネルに入ることがあります。";
+    const std::string what = check.wire.outsideKind == irc::TCharKind::RawByte
+                                 ? KindName(check.wire.outsideKind)
+                                 : "「" + CharAt(name, check.wire.firstOutside) + "」(" +
+                                       KindName(check.wire.outsideKind) + ")";
+    text += "\n" + what +
+            "は JIS X 0208 にない文字です。クライアントによって送り方が異なり、"
+            "別のチャンネルに入ることがあります。";
   }
   return text;
-}
-
-std::string ChannelMarkText(std::u16string_view name, irc::TEncoding encoding) {
-  return rtl::Utf16ToUtf8(ChannelMarkTextUtf16(name, encoding));
 }
 
 bool ChannelMarked(std::u16string_view name, irc::TEncoding encoding) {
@@ -90,8 +66,8 @@ std::string StartMessageMarkText(std::u16string_view channel, std::u16string_vie
   const std::size_t bytes = irc::StartLineBytes(channel, message, encoding);
   if (irc::FitsOneLine(bytes)) return {};
   return "開始メッセージが IRC の 1 行に収まりません。「PRIVMSG <チャンネル> :」と改行を含めて " +
-         rtl::Utf16ToUtf8(EncodingName(encoding)) + " で " + std::to_string(bytes) +
-         " バイトです (上限 " + std::to_string(irc::MaxLineBytes) + " バイト)。";
+         EncodingName(encoding) + " で " + std::to_string(bytes) + " バイトです (上限 " +
+         std::to_string(irc::MaxLineBytes) + " バイト)。";
 }
 
 std::string RefusalText(std::u16string_view name) {

@@ -15,10 +15,6 @@ std::string ChannelMarkText(std::u16string_view name, irc::TEncoding encoding);
 // Whether that entry has a mark at all, exactly when ChannelMarkText has words for it; found
 // without putting the words together.
 bool ChannelMarked(std::u16string_view name, irc::TEncoding encoding);
-// The same words in UTF-16, as a window shows them: a change of encoding asks for them once per
-// entry of a list that may hold thousands, and a trip through UTF-8 would cost more than the
-// check.
-std::u16string ChannelMarkTextUtf16(std::u16string_view name, irc::TEncoding encoding);
 // The tool tip of the start message's field. An empty channel stands for no start channel.
 std::string StartMessageMarkText(std::u16string_view channel, std::u16string_view message,
                                  irc::TEncoding encoding);

@@ -321,8 +321,6 @@ TEST(Marks, NamesAndTheStartMessageAreMeasuredInTheChosenEncoding) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(profile::ChannelMarkText(c.name, c.encoding), c.mark);
-    // The windows take the same words without UTF-8 between.
-    EXPECT_EQ(profile::ChannelMarkTextUtf16(c.name, c.encoding), rtl::Utf8ToUtf16(c.mark));
     EXPECT_EQ(profile::ChannelMarked(c.name, c.encoding), !c.mark.empty());
   }
   // 240 × あ: 486 bytes in ISO-2022-JP, 720 in UTF-8.
