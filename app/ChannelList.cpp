@@ -234,6 +234,7 @@ void TProfileForm::MarkChannels(int first, int last) {
     for (int i = first; i <= last; ++i) {
       QListWidgetItem* item = CheckListBox1->item(i);
       QVariant marks = item->data(kMarksRole);
+      // An entry new to the list is measured, once.
       if (!marks.isValid()) {
         marks = MarksOf(ansi::View(item->text()));
         item->setData(kMarksRole, marks);
