@@ -3,12 +3,18 @@
 // save button's state with its hint. The core decides; these handlers move values and show.
 #include <QAction>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStyle>
+#include <QToolTip>
+#include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "Components/ansitext/AnsiText.h"
 #include "Components/dialspin/DialSpinEdit.h"
@@ -31,6 +37,51 @@ class NoRedraw {
 
  private:
   QWidget* widget_;
+};
+
+// Each entry keeps whether its name has a mark in UTF-8 and in ISO-2022-JP, a bit for each, found
+// when it joins the list (a name never changes there): a change of encoding then reads a number
+// per entry instead of measuring every name again.
+constexpr int kMarksRole = Qt::UserRole;
+
+int MarkBit(irc::TEncoding encoding) {
+  return encoding == irc::TEncoding::Utf8 ? 1 : 2;
+}
+
+int MarksOf(std::u16string_view name) {
+  int marks = 0;
+  for (const irc::TEncoding encoding : {irc::TEncoding::Utf8, irc::TEncoding::Iso2022Jp})
+    if (profile::ChannelMarked(name, encoding)) marks |= MarkBit(encoding);
+  return marks;
+}
+
+// The words of an entry's mark are put together when its tip is shown, for the one entry under
+// the pointer: kept in every entry, they would all be rewritten on each change of encoding, since
+// they name it. An entry without a mark leaves the tip to the list, which shows its own hint.
+class MarkTips : public QObject {
+ public:
+  MarkTips(QListWidget* list, std::function<irc::TEncoding()> encoding)
+      : QObject(list), list_(list), encoding_(std::move(encoding)) {
+    list_->viewport()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() != QEvent::ToolTip) return false;
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QListWidgetItem* item = list_->itemAt(help->pos());
+    if (!item) return false;
+    const QString text =
+        ansi::FromUtf8(profile::ChannelMarkText(ansi::View(item->text()), encoding_()));
+    if (text.isEmpty()) return false;
+    QToolTip::showText(help->globalPos(), text, list_->viewport(), list_->visualItemRect(item));
+    event->accept();
+    return true;
+  }
+
+ private:
+  QListWidget* list_;
+  std::function<irc::TEncoding()> encoding_;
 };
 
 }  // namespace
@@ -110,6 +161,7 @@ void TProfileForm::SetUpExtras() {
           [this] { app::Guarded(this, [this] { RefreshStartList(); }); });
   connect(model, &QAbstractItemModel::rowsInserted, this,
           [this](const QModelIndex&, int first, int last) { MarkChannels(first, last); });
+  new MarkTips(CheckListBox1, [this] { return ChosenEncoding(); });
 
   // The keys HexChat's users know, and Alt with the arrows as elsewhere; the list's own
   // Shift+arrow would only move the selection in a list of single selection.
@@ -169,17 +221,36 @@ void TProfileForm::MoveSelectedChannel(int delta) {
 }
 
 void TProfileForm::MarkChannels(int first, int last) {
-  const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
-  const irc::TEncoding encoding = ChosenEncoding();
-  for (int i = first; i <= last; ++i) {
-    QListWidgetItem* item = CheckListBox1->item(i);
-    const QString text =
-        ansi::FromUtf8(profile::ChannelMarkText(ansi::View(item->text()), encoding));
-    // Items unchanged are left alone, so a change of encoding redraws only what changes.
-    if (item->toolTip() == text) continue;
-    item->setToolTip(text);
-    item->setIcon(text.isEmpty() ? QIcon() : warning);
+  // The style draws its icon anew on every request, which costs more than a name's check: it is
+  // fetched once, and only when an entry gains a mark (a load adds its rows one at a time).
+  std::optional<QIcon> warning;
+  const int chosen = MarkBit(ChosenEncoding());
+  QAbstractItemModel* model = CheckListBox1->model();
+  int changedFirst = last + 1, changedLast = first - 1;
+  {
+    // Each change of an item's icon would tell the view on its own, a round of the view's
+    // handlers per entry; the view hears of the changed rows once, below.
+    const QSignalBlocker quiet(model);
+    for (int i = first; i <= last; ++i) {
+      QListWidgetItem* item = CheckListBox1->item(i);
+      QVariant marks = item->data(kMarksRole);
+      // An entry new to the list is measured, once.
+      if (!marks.isValid()) {
+        marks = MarksOf(ansi::View(item->text()));
+        item->setData(kMarksRole, marks);
+      }
+      const bool marked = (marks.toInt() & chosen) != 0;
+      // Items unchanged are left alone, so a change of encoding redraws only what changes.
+      if (marked != item->icon().isNull()) continue;
+      if (marked && !warning) warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+      item->setIcon(marked ? *warning : QIcon());
+      changedFirst = std::min(changedFirst, i);
+      changedLast = i;
+    }
   }
+  if (changedFirst <= changedLast)
+    emit model->dataChanged(model->index(changedFirst, 0), model->index(changedLast, 0),
+                            {Qt::DecorationRole});
 }
 
 void TProfileForm::MarkStartMessage() {

@@ -1,6 +1,6 @@
 #include "profile/IrcRules.h"
 
-#include <optional>
+#include <algorithm>
 #include <string>
 
 #include "rtl/Cp932.h"
@@ -38,17 +38,13 @@ struct TChar {
   std::size_t units;
 };
 
-// Walks the characters of text. Code page 932 codes come from one conversion of the whole text
-// when it converts (the usual case), else character by character.
+// Walks the characters of text, each by its own code in code page 932.
 template <typename Visit>
 void ForEachChar(std::u16string_view text, Visit visit) {
-  const std::optional<std::string> whole = rtl::EncodeCp932(text);
-  std::size_t byte = 0;
   for (std::size_t i = 0; i < text.size();) {
     const char16_t c = text[i];
     if (c < 0x80) {
       visit(TChar{TCharKind::Ascii, 1, 1});
-      ++byte;
       ++i;
       continue;
     }
@@ -59,31 +55,20 @@ void ForEachChar(std::u16string_view text, Visit visit) {
     }
     if (rtl::IsByteStandIn(c)) {
       visit(TChar{TCharKind::RawByte, 1, 1});
-      ++byte;
       ++i;
       continue;
     }
-    std::optional<std::string> own;
-    const std::string* code = nullptr;
-    std::size_t at = 0;
-    if (whole) {
-      code = &*whole;
-      at = byte;
-    } else if ((own = rtl::EncodeCp932(text.substr(i, 1)))) {
-      code = &*own;
-    }
-    if (!code || at >= code->size()) {
+    const int code = rtl::Cp932Code(c);
+    if (code < 0) {
       // No code, or a lone surrogate, which a client sends as U+FFFD.
-      const bool surrogate = rtl::IsSurrogate(c);
-      visit(TChar{TCharKind::NotInCodePage, surrogate ? 3 : Utf8Length(c), 1});
+      visit(TChar{TCharKind::NotInCodePage, rtl::IsSurrogate(c) ? 3 : Utf8Length(c), 1});
       ++i;
       continue;
     }
-    const auto lead = static_cast<unsigned char>((*code)[at]);
-    const bool pair = rtl::IsLeadByte(lead) && at + 1 < code->size();
-    const auto trail = pair ? static_cast<unsigned char>((*code)[at + 1]) : 0;
+    const bool pair = code > 0xFF;
+    const auto lead = static_cast<unsigned char>(pair ? code >> 8 : code);
+    const auto trail = static_cast<unsigned char>(pair ? code & 0xFF : 0);
     visit(TChar{KindOfCode(lead, trail), Utf8Length(c), 1});
-    byte += pair ? 2 : 1;
     ++i;
   }
 }
@@ -122,6 +107,12 @@ std::size_t Cp932Offset(std::u16string_view decoded, std::size_t unit) {
 
 TWireText Measure(std::u16string_view text, TEncoding encoding) {
   TWireText wire;
+  // Most names are ASCII alone: a byte a character in either encoding, no escape sequence and
+  // nothing outside JIS X 0208, found without converting the text to the code page.
+  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) {
+    wire.bytes = text.size();
+    return wire;
+  }
   TJisSet set = TJisSet::Ascii;
   std::size_t index = 0;
   ForEachChar(text, [&](const TChar& ch) {

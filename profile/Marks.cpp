@@ -57,6 +57,10 @@ std::string ChannelMarkText(std::u16string_view name, irc::TEncoding encoding) {
   return text;
 }
 
+bool ChannelMarked(std::u16string_view name, irc::TEncoding encoding) {
+  return irc::CheckChannelName(name, encoding).Warns();
+}
+
 std::string StartMessageMarkText(std::u16string_view channel, std::u16string_view message,
                                  irc::TEncoding encoding) {
   const std::size_t bytes = irc::StartLineBytes(channel, message, encoding);

@@ -12,6 +12,9 @@ namespace profile {
 
 // The tool tip of an entry of the channel list in the chosen encoding.
 std::string ChannelMarkText(std::u16string_view name, irc::TEncoding encoding);
+// Whether that entry has a mark at all, exactly when ChannelMarkText has words for it; found
+// without putting the words together.
+bool ChannelMarked(std::u16string_view name, irc::TEncoding encoding);
 // The tool tip of the start message's field. An empty channel stands for no start channel.
 std::string StartMessageMarkText(std::u16string_view channel, std::u16string_view message,
                                  irc::TEncoding encoding);

@@ -508,6 +508,13 @@ std::optional<std::string> EncodeCp932(std::u16string_view text, std::size_t* ba
   return bytes;
 }
 
+int Cp932Code(char16_t c) {
+  if (rtl::IsByteStandIn(c)) return c - 0xDC00;
+  const std::uint16_t bytes = kEncode.bytes[c];
+  if (bytes == kNoCode) return -1;
+  return bytes > 0xFF ? (bytes & 0xFF) << 8 | bytes >> 8 : bytes;
+}
+
 namespace {
 
 // Appends the key part of c at o, which has room for four bytes; returns the end.

@@ -49,6 +49,11 @@ std::u16string DecodeCp932Lossless(std::string_view bytes);
 // never written as the backslash byte, nor U+203E OVERLINE as the tilde.
 std::optional<std::string> EncodeCp932(std::u16string_view text, std::size_t* badIndex = nullptr);
 
+// What EncodeCp932 writes for the one unit c, a two-byte code as one number with its lead byte
+// high (あ: 0x82A0, ｱ: 0xB1, the stand-in U+DC80: 0x80), or -1 where it writes nothing. Text is
+// measured character by character with it, without a converted copy.
+int Cp932Code(char16_t c);
+
 // The canonical form of a name for comparison ignoring letter case: decoded, letter case folded
 // (ASCII, full-width Latin, Greek, Cyrillic, Roman numerals), width and kana untouched, the two
 // codes of one character made one. Two names are equal exactly when their keys are equal, so the

@@ -311,10 +311,17 @@ TEST(Marks, NamesAndTheStartMessageAreMeasuredInTheChosenEncoding) {
       {"a byte that does not decode", u"#\xDC80", TEncoding::Iso2022Jp,
        "ISO-2022-JP で 2 バイトです。\n文字として読めないバイトは JIS X 0208 にない文字です。"
        "クライアントによって送り方が異なり、別のチャンネルに入ることがあります。"},
+      {"a character outside the code page, shown whole", u"#𠮷", TEncoding::Iso2022Jp,
+       "ISO-2022-JP で 9 バイトです。\n「𠮷」(Shift_JIS にない文字)は JIS X 0208 にない文字です。"
+       "クライアントによって送り方が異なり、別のチャンネルに入ることがあります。"},
+      {"a lone surrogate, shown as the replacement character", u"#\xD800", TEncoding::Iso2022Jp,
+       "ISO-2022-JP で 9 バイトです。\n「\uFFFD」(Shift_JIS にない文字)は JIS X 0208 にない"
+       "文字です。クライアントによって送り方が異なり、別のチャンネルに入ることがあります。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(profile::ChannelMarkText(c.name, c.encoding), c.mark);
+    EXPECT_EQ(profile::ChannelMarked(c.name, c.encoding), !c.mark.empty());
   }
   // 240 × あ: 486 bytes in ISO-2022-JP, 720 in UTF-8.
   const std::u16string message(240, u'あ');

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,22 @@ TEST(Cp932Codec, VariantCharactersAreWrittenAsTheCodePagesOwn) {
             "5");
   // The yen sign still has no code: the backslash byte reads back as a backslash.
   EXPECT_EQ(rtl::EncodeCp932(u"¥100"), std::nullopt);
+}
+
+// A unit's code is what encoding the unit alone writes, for every unit: the code as a number
+// must keep the order of the bytes and tell one byte from two (U+0000 is the byte 00, not none).
+TEST(Cp932Codec, CodeOfEveryUnitIsWhatEncodingItWrites) {
+  for (int c = 0; c < 0x10000; ++c) {
+    const auto unit = static_cast<char16_t>(c);
+    const std::optional<std::string> bytes = rtl::EncodeCp932(std::u16string_view(&unit, 1));
+    const int code = rtl::Cp932Code(unit);
+    ASSERT_EQ(code >= 0, bytes.has_value()) << "U+" << std::hex << c;
+    if (code < 0) continue;
+    std::string written;
+    if (code > 0xFF) written.push_back(static_cast<char>(code >> 8));
+    written.push_back(static_cast<char>(code & 0xFF));
+    ASSERT_EQ(written, *bytes) << "U+" << std::hex << c;
+  }
 }
 
 // Every one- and two-byte string: the lossless decoding always encodes, and gives back the very

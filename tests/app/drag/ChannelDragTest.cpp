@@ -90,8 +90,7 @@ TEST_F(ChannelDragTest, DraggingAnEntryMovesItWithItsMarks) {
   Drag(1, 0);
   EXPECT_EQ(Channels(), (QStringList{longName, "#b", "#a"}));
   EXPECT_FALSE(list->item(0)->icon().isNull()) << "the warning mark moves with its entry";
-  EXPECT_FALSE(list->item(0)->toolTip().isEmpty());
-  EXPECT_TRUE(list->item(2)->toolTip().isEmpty());
+  EXPECT_TRUE(list->item(2)->icon().isNull());
   EXPECT_EQ(StartList(), (QStringList{"設定なし", longName, "#b", "#a"}));
   EXPECT_EQ(form->ComboBox3->currentText(), "#b");
 
