@@ -11,8 +11,11 @@
 //
 // Counters: iconv_ms and codec_ms are the medians over the iterations of the processor time of
 // one pass over the whole text; ratio is codec_ms / iconv_ms (below 1 means the codec is faster);
-// text_MB the size of the code page 932 text. BM_NameKey times rtl::NameKey of a 64-byte name of
-// two-byte characters: key_ns per key, and iconv_ns for iconv decoding the same name, for scale.
+// text_MB the size of the code page 932 text. copy_ms is the floor of memory speed: each piece's
+// output string made at its final size and the piece's bytes copied into it, which any converter
+// that reads its input once and writes its output once must spend; copy_ratio is codec_ms /
+// copy_ms. BM_NameKey times rtl::NameKey of a 64-byte name of two-byte characters: key_ns per key,
+// and iconv_ns for iconv decoding the same name, for scale.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 #include <time.h>
@@ -21,6 +24,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -120,11 +124,27 @@ class Iconv {
   iconv_t cd_;
 };
 
+// The memory floor of one pass: for each piece, an output string of size (in units of Out)
+// written once and the piece's bytes read once into it.
+template <typename Out>
+double CopyFloorMs(const std::vector<std::string_view>& pieces,
+                   const std::vector<std::size_t>& sizes) {
+  const auto t0 = Clock::now();
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    std::basic_string<Out> out(sizes[i], Out{});
+    std::memcpy(out.data(), pieces[i].data(), std::min(pieces[i].size(), sizes[i] * sizeof(Out)));
+    benchmark::DoNotOptimize(out.data());
+  }
+  return Ms(Clock::now() - t0);
+}
+
 void Report(benchmark::State& state, TextKind kind, const std::vector<double>& iconvMs,
-            const std::vector<double>& codecMs) {
+            const std::vector<double>& codecMs, const std::vector<double>& copyMs) {
   state.counters["iconv_ms"] = Median(iconvMs);
   state.counters["codec_ms"] = Median(codecMs);
   state.counters["ratio"] = Median(codecMs) / Median(iconvMs);
+  state.counters["copy_ms"] = Median(copyMs);
+  state.counters["copy_ratio"] = Median(codecMs) / Median(copyMs);
   state.counters["text_MB"] = static_cast<double>(Cp932Text(kind).size()) / 1e6;
 }
 
@@ -133,8 +153,11 @@ void BM_Decode(benchmark::State& state) {
   const std::vector<std::string_view> pieces = Pieces(kind, state.range(1));
   const std::vector<std::u16string> expected = Utf16Pieces(pieces);
   Iconv decoder("UTF-16LE", "CP932");
-  std::vector<double> iconvMs, codecMs;
+  std::vector<std::size_t> sizes;
+  for (const std::u16string& text : expected) sizes.push_back(text.size());
+  std::vector<double> iconvMs, codecMs, copyMs;
   for (auto _ : state) {
+    copyMs.push_back(CopyFloorMs<char16_t>(pieces, sizes));
     const auto t0 = Clock::now();
     for (std::string_view piece : pieces) {
       std::u16string text(piece.size(), u'\0');
@@ -161,7 +184,7 @@ void BM_Decode(benchmark::State& state) {
   // The speed is worth nothing if the text differs.
   for (std::size_t i = 0; i < pieces.size(); ++i)
     if (rtl::DecodeCp932(pieces[i]) != expected[i]) std::abort();
-  Report(state, kind, iconvMs, codecMs);
+  Report(state, kind, iconvMs, codecMs, copyMs);
 }
 
 void BM_Encode(benchmark::State& state) {
@@ -169,8 +192,11 @@ void BM_Encode(benchmark::State& state) {
   const std::vector<std::string_view> pieces = Pieces(kind, state.range(1));
   const std::vector<std::u16string> texts = Utf16Pieces(pieces);
   Iconv encoder("CP932", "UTF-16LE");
-  std::vector<double> iconvMs, codecMs;
+  std::vector<std::size_t> sizes;
+  for (std::string_view piece : pieces) sizes.push_back(piece.size());
+  std::vector<double> iconvMs, codecMs, copyMs;
   for (auto _ : state) {
+    copyMs.push_back(CopyFloorMs<char>(pieces, sizes));
     const auto t0 = Clock::now();
     for (const std::u16string& text : texts) {
       std::string bytes(text.size() * 2, '\0');
@@ -193,7 +219,7 @@ void BM_Encode(benchmark::State& state) {
   }
   for (std::size_t i = 0; i < pieces.size(); ++i)
     if (rtl::EncodeCp932(texts[i]) != pieces[i]) std::abort();
-  Report(state, kind, iconvMs, codecMs);
+  Report(state, kind, iconvMs, codecMs, copyMs);
 }
 
 void TextArgs(benchmark::internal::Benchmark* b) {
