@@ -165,10 +165,20 @@ unsigned AsciiUnits(const char16_t* t) {
   return 4 * k + static_cast<unsigned>(std::countr_zero(w[k])) / 16;
 }
 
+// A value of type T from memory at p, any alignment. Vectors are loaded so, not copied into
+// arrays, which the compiler keeps in memory.
+template <typename T>
+T Load(const void* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 #if defined(__GNUC__)
 using U8x16 = unsigned char __attribute__((vector_size(16)));
 using U16x8 = std::uint16_t __attribute__((vector_size(16)));
 using U16x16 = std::uint16_t __attribute__((vector_size(32)));
+using U64x2 = std::uint64_t __attribute__((vector_size(16)));
 
 // The number of leading lanes of 16 bits that are all ones in the 16 bytes of lanes.
 unsigned LeadingLanes(const void* lanes) {
@@ -179,11 +189,13 @@ unsigned LeadingLanes(const void* lanes) {
   return 8;
 }
 
+// Stored in halves of 8 units: a vector wider than the machine's would be stored through memory.
 void WidenBlock(const unsigned char* b, char16_t* o) {
-  U8x16 narrow;
-  std::memcpy(&narrow, b, sizeof narrow);
-  const U16x16 wide = __builtin_convertvector(narrow, U16x16);
-  std::memcpy(o, &wide, sizeof wide);
+  const U16x16 wide = __builtin_convertvector(Load<U8x16>(b), U16x16);
+  const U16x8 low = __builtin_shufflevector(wide, wide, 0, 1, 2, 3, 4, 5, 6, 7);
+  const U16x8 high = __builtin_shufflevector(wide, wide, 8, 9, 10, 11, 12, 13, 14, 15);
+  std::memcpy(o, &low, sizeof low);
+  std::memcpy(o + 8, &high, sizeof high);
 }
 
 // Decodes the pairs at the start of the 16 bytes at b into o, as far as they are pairs that
@@ -221,6 +233,20 @@ unsigned PutKeyPairs(const unsigned char* b, char*& o) {
   return k;
 }
 
+// Encodes the units at the start of the 8 at t whose codes have two bytes, as far as they run;
+// returns how many. All 16 bytes are written, the rest to be overwritten.
+unsigned EncodePairs(const char16_t* t, char* o) {
+  U16x8 units;
+  std::memcpy(&units, t, sizeof units);
+  const std::uint16_t* const table = kEncode.bytes;
+  const U16x8 codes = {table[units[0]], table[units[1]], table[units[2]], table[units[3]],
+                       table[units[4]], table[units[5]], table[units[6]], table[units[7]]};
+  std::memcpy(o, &codes, sizeof codes);
+  // Above FF, and not kNoCode: 100..FFFE.
+  const auto pairs = codes - 0x100 < std::uint16_t{kNoCode - 0x100};
+  return LeadingLanes(&pairs);
+}
+
 void NarrowUnits(const char16_t* t, char* o) {
   U16x16 units;
   std::memcpy(&units, t, sizeof units);
@@ -228,14 +254,16 @@ void NarrowUnits(const char16_t* t, char* o) {
   std::memcpy(o, &narrow, sizeof narrow);
 }
 
-// True when none of bits is set in any 64 bits of v.
-template <typename Vector>
-bool NoBits(const Vector& v, std::uint64_t bits) {
-  std::uint64_t words[sizeof v / 8];
-  std::memcpy(words, &v, sizeof words);
-  std::uint64_t any = 0;
-  for (const std::uint64_t w : words) any |= w;
-  return (any & bits) == 0;
+// True when none of bits is set in any 64 bits of v. The words are taken in registers: a copy
+// through memory would cost the loops below more than their work.
+bool NoBits(U8x16 v, std::uint64_t bits) {
+  const auto words = __builtin_bit_cast(U64x2, v);
+  return ((words[0] | words[1]) & bits) == 0;
+}
+
+bool NoBits(U16x8 v, std::uint64_t bits) {
+  const auto words = __builtin_bit_cast(U64x2, v);
+  return ((words[0] | words[1]) & bits) == 0;
 }
 
 // Widens the ASCII at b to o 32 bytes at a time while there are 32 bytes of it among the n;
@@ -243,12 +271,13 @@ bool NoBits(const Vector& v, std::uint64_t bits) {
 std::size_t WidenAscii(const unsigned char* b, std::size_t n, char16_t* o) {
   std::size_t i = 0;
   for (; n - i >= 32; i += 32) {
-    U8x16 v[2];
-    std::memcpy(v, b + i, sizeof v);
-    if (!NoBits(v[0] | v[1], kHighBits)) break;
-    const U16x16 wide[2] = {__builtin_convertvector(v[0], U16x16),
-                            __builtin_convertvector(v[1], U16x16)};
-    std::memcpy(o + i, wide, sizeof wide);
+    // Long ASCII text is widened faster than memory delivers it: asking ahead for the bytes
+    // after the next kilobyte keeps the two overlapped. (Converting a long text in pieces from
+    // main memory took a quarter less time so.)
+    __builtin_prefetch(b + i + 1024);
+    if (!NoBits(Load<U8x16>(b + i) | Load<U8x16>(b + i + 16), kHighBits)) break;
+    WidenBlock(b + i, o + i);
+    WidenBlock(b + i + 16, o + i + 16);
   }
   return i;
 }
@@ -258,12 +287,18 @@ std::size_t WidenAscii(const unsigned char* b, std::size_t n, char16_t* o) {
 std::size_t NarrowAscii(const char16_t* t, std::size_t n, char* o) {
   std::size_t i = 0;
   for (; n - i >= 32; i += 32) {
-    U16x16 u[2];
-    std::memcpy(u, t + i, sizeof u);
-    if (!NoBits(u[0] | u[1], 0xFF80FF80FF80FF80u)) break;
-    const U8x16 narrow[2] = {__builtin_convertvector(u[0], U8x16),
-                             __builtin_convertvector(u[1], U8x16)};
-    std::memcpy(o + i, narrow, sizeof narrow);
+    // Checked as eight units at a time: wider vectors than the machine's go through memory.
+    if (!NoBits(Load<U16x8>(t + i) | Load<U16x8>(t + i + 8) | Load<U16x8>(t + i + 16) |
+                    Load<U16x8>(t + i + 24),
+                0xFF80FF80FF80FF80u))
+      break;
+    U16x16 low, high;
+    std::memcpy(&low, t + i, sizeof low);
+    std::memcpy(&high, t + i + 16, sizeof high);
+    const U8x16 narrowLow = __builtin_convertvector(low, U8x16);
+    const U8x16 narrowHigh = __builtin_convertvector(high, U8x16);
+    std::memcpy(o + i, &narrowLow, sizeof narrowLow);
+    std::memcpy(o + i + 16, &narrowHigh, sizeof narrowHigh);
   }
   return i;
 }
@@ -292,6 +327,16 @@ unsigned PutKeyPairs(const unsigned char* b, char*& o) {
   return k;
 }
 
+unsigned EncodePairs(const char16_t* t, char* o) {
+  unsigned k = 0;
+  for (; k < 8; ++k) {
+    const std::uint16_t bytes = kEncode.bytes[t[k]];
+    if (bytes <= 0xFF || bytes == kNoCode) break;
+    Store16(o + 2 * k, bytes);
+  }
+  return k;
+}
+
 void NarrowUnits(const char16_t* t, char* o) {
   for (std::size_t k = 0; k < kBlock; ++k) o[k] = static_cast<char>(t[k]);
 }
@@ -309,14 +354,38 @@ std::size_t NarrowAscii(const char16_t* t, std::size_t n, char* o) {
 }
 #endif
 
+// Decodes the pairs at b as far as they run and decode, 8 at a time while more than 16 of the n
+// bytes are ahead; returns how many. Writes as DecodePairs does.
+std::size_t DecodePairRun(const unsigned char* b, std::size_t n, char16_t* o) {
+  std::size_t k = 0;
+  while (n - 2 * k > kBlock) {
+    const unsigned pairs = DecodePairs(b + 2 * k, o + k);
+    if (pairs < 8) return k + pairs;
+    k += 8;
+  }
+  return k;
+}
+
+// Encodes the units at t whose codes have two bytes as far as they run, 8 at a time while 16 of
+// the n units are ahead; returns how many. Writes as EncodePairs does.
+std::size_t EncodePairRun(const char16_t* t, std::size_t n, char* o) {
+  std::size_t k = 0;
+  while (n - k >= kBlock) {
+    const unsigned pairs = EncodePairs(t + k, o + 2 * k);
+    if (pairs < 8) return k + pairs;
+    k += 8;
+  }
+  return k;
+}
+
 // Decodes bytes [i, size) into o as far as they decode, advancing o; returns where it stopped.
 // Every character, one byte or two, is one UTF-16 unit, so a buffer of one unit per byte holds
 // any decoding.
 std::size_t DecodeFrom(const unsigned char* b, std::size_t i, std::size_t size, char16_t*& o) {
   char16_t* out = o;
-  // A run at a time: up to 16 ASCII bytes, up to 8 pairs, or one byte from 80 up that opens no
-  // pair. A run reads 16 bytes (a single byte's look-up the byte after it) and may write past
-  // its end what the next run overwrites.
+  // A run at a time: ASCII, pairs, or one byte from 80 up that opens no pair. A run reads 16 bytes
+  // (a single byte's look-up the byte after it) and may write past its end what the next run
+  // overwrites.
   while (size - i > kBlock) {
     const unsigned char* const at = b + i;
     const std::uint64_t high0 = Load64(at) & kHighBits;
@@ -336,10 +405,12 @@ std::size_t DecodeFrom(const unsigned char* b, std::size_t i, std::size_t size, 
       i += ascii;
       continue;
     }
-    if (const unsigned pairs = DecodePairs(at, out)) {
-      out += pairs;
-      i += std::size_t{2} * pairs;
-      continue;
+    if (IsLeadByte(at[0])) {
+      if (const std::size_t pairs = DecodePairRun(at, size - i, out)) {
+        out += pairs;
+        i += std::size_t{2} * pairs;
+        continue;
+      }
     }
     const char16_t c = DecodeAt(at);
     if (c == cp932::kNone) break;
@@ -373,15 +444,16 @@ std::size_t EncodeFrom(const char16_t* t, std::size_t i, std::size_t size, char*
       i += run;
       continue;
     }
-    for (const std::size_t end = i + kBlock; i < end; ++i) {
-      const std::uint16_t bytes = kEncode.bytes[t[i]];
-      if (bytes == kNoCode) {
-        o = out;
-        return i;
-      }
-      Store16(out, bytes);
-      out += 1 + (bytes > 0xFF);
+    const std::uint16_t bytes = kEncode.bytes[t[i]];
+    if (bytes > 0xFF && bytes != kNoCode) {
+      const std::size_t pairs = EncodePairRun(t + i, size - i, out);
+      out += std::size_t{2} * pairs;
+      i += pairs;
+      continue;
     }
+    if (bytes == kNoCode) break;
+    *out++ = static_cast<char>(bytes);
+    ++i;
   }
   for (; i < size; ++i) {
     const std::uint16_t bytes = kEncode.bytes[t[i]];
@@ -441,6 +513,18 @@ void LowerAscii(std::string_view s, char* o) {
   for (; i < s.size(); ++i) o[i] = AsciiLower(s[i]);
 }
 
+// A string that write fills, given room for capacity units: it returns the end of what it wrote.
+// The converters size their output for the worst case and write it once; the room is not
+// cleared first, which would be one more pass over it.
+template <typename Char, typename Write>
+std::basic_string<Char> Written(std::size_t capacity, Write write) {
+  std::basic_string<Char> s;
+  s.resize_and_overwrite(capacity, [&](Char* data, std::size_t) {
+    return static_cast<std::size_t>(write(data) - data);
+  });
+  return s;
+}
+
 }  // namespace
 
 std::size_t FindFirstChar(std::string_view s, char c) {
@@ -463,48 +547,53 @@ std::size_t FindLastDelimiter(std::string_view delimiters, std::string_view s) {
 }
 
 std::optional<std::u16string> DecodeCp932(std::string_view bytes, std::size_t* badOffset) {
-  std::u16string text(bytes.size(), u'\0');
-  char16_t* o = text.data();
-  const std::size_t decoded =
-      DecodeFrom(reinterpret_cast<const unsigned char*>(bytes.data()), 0, bytes.size(), o);
+  std::size_t decoded = 0;
+  std::u16string text = Written<char16_t>(bytes.size(), [&](char16_t* o) {
+    decoded = DecodeFrom(reinterpret_cast<const unsigned char*>(bytes.data()), 0, bytes.size(), o);
+    return o;
+  });
   if (decoded < bytes.size()) {
     if (badOffset) *badOffset = decoded;
     return std::nullopt;
   }
-  text.resize(static_cast<std::size_t>(o - text.data()));
   return text;
 }
 
 std::u16string DecodeCp932Lossless(std::string_view bytes) {
-  std::u16string text(bytes.size(), u'\0');
-  char16_t* o = text.data();
-  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t pos = 0;
-  while ((pos = DecodeFrom(b, pos, bytes.size(), o)) < bytes.size()) {
-    // Only 80..FF fail in the table; an ASCII byte stays itself should a table ever refuse one.
-    *o++ = b[pos] >= 0x80 ? static_cast<char16_t>(0xDC00 + b[pos]) : static_cast<char16_t>(b[pos]);
-    ++pos;
-  }
-  text.resize(static_cast<std::size_t>(o - text.data()));
-  return text;
+  return Written<char16_t>(bytes.size(), [&](char16_t* o) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t pos = 0;
+    while ((pos = DecodeFrom(b, pos, bytes.size(), o)) < bytes.size()) {
+      // Only 80..FF fail in the table; an ASCII byte stays itself should a table ever refuse one.
+      *o++ =
+          b[pos] >= 0x80 ? static_cast<char16_t>(0xDC00 + b[pos]) : static_cast<char16_t>(b[pos]);
+      ++pos;
+    }
+    return o;
+  });
 }
 
 std::optional<std::string> EncodeCp932(std::u16string_view text, std::size_t* badIndex) {
+  std::size_t bad = npos;
   // Two bytes per unit hold any encoding.
-  std::string bytes(2 * text.size(), '\0');
-  char* o = bytes.data();
-  std::size_t pos = 0;
-  while ((pos = EncodeFrom(text.data(), pos, text.size(), o)) < text.size()) {
-    // No character of the code page lies outside the basic plane, so a surrogate is either a
-    // byte kept by DecodeCp932Lossless or a character that cannot be encoded.
-    if (!rtl::IsByteStandIn(text[pos])) {
-      if (badIndex) *badIndex = pos;
-      return std::nullopt;
+  std::string bytes = Written<char>(2 * text.size(), [&](char* o) {
+    std::size_t pos = 0;
+    while ((pos = EncodeFrom(text.data(), pos, text.size(), o)) < text.size()) {
+      // No character of the code page lies outside the basic plane, so a surrogate is either a
+      // byte kept by DecodeCp932Lossless or a character that cannot be encoded.
+      if (!rtl::IsByteStandIn(text[pos])) {
+        bad = pos;
+        break;
+      }
+      *o++ = static_cast<char>(text[pos] - 0xDC00);
+      ++pos;
     }
-    *o++ = static_cast<char>(text[pos] - 0xDC00);
-    ++pos;
+    return o;
+  });
+  if (bad != npos) {
+    if (badIndex) *badIndex = bad;
+    return std::nullopt;
   }
-  bytes.resize(static_cast<std::size_t>(o - bytes.data()));
   return bytes;
 }
 
@@ -575,33 +664,32 @@ std::size_t PutKeyParts(const unsigned char* b, std::size_t i, std::size_t end, 
 
 std::string NameKey(std::string_view name) {
   if (IsAscii(name)) {
-    std::string key(name.size(), '\0');
-    LowerAscii(name, key.data());
-    return key;
+    return Written<char>(name.size(), [&](char* o) {
+      LowerAscii(name, o);
+      return o + name.size();
+    });
   }
   // No byte gives more than three bytes of key: a pair gives at most three, a single byte a
   // half-width kana or an undecodable byte's three. Parts are stored four bytes at a time, and
   // ASCII sixteen, so some more.
-  std::string key(3 * name.size() + kBlock, '\0');
-  char* o = key.data();
-  const auto* b = reinterpret_cast<const unsigned char*>(name.data());
-  std::size_t i = 0;
-  if (name.size() > kBlock) i = PutKeyParts(b, 0, name.size() - kBlock, o);
-  // The rest, fewer than 17 bytes, from a copy with zeros after it, which are ASCII and never
-  // trail a lead byte: the same loop reads 17 bytes ahead and ends exactly at the name's end.
-  unsigned char rest[3 * kBlock] = {};
-  std::memcpy(rest, b + i, name.size() - i);
-  PutKeyParts(rest, 0, name.size() - i, o);
-  key.resize(static_cast<std::size_t>(o - key.data()));
-  return key;
+  return Written<char>(3 * name.size() + kBlock, [&](char* o) {
+    const auto* b = reinterpret_cast<const unsigned char*>(name.data());
+    std::size_t i = 0;
+    if (name.size() > kBlock) i = PutKeyParts(b, 0, name.size() - kBlock, o);
+    // The rest, fewer than 17 bytes, from a copy with zeros after it, which are ASCII and never
+    // trail a lead byte: the same loop reads 17 bytes ahead and ends exactly at the name's end.
+    unsigned char rest[3 * kBlock] = {};
+    std::memcpy(rest, b + i, name.size() - i);
+    PutKeyParts(rest, 0, name.size() - i, o);
+    return o;
+  });
 }
 
 std::string NameKey(std::u16string_view text) {
-  std::string key(3 * text.size() + 1, '\0');
-  char* o = key.data();
-  for (const char16_t c : text) o = PutKeyUnit(c, o);
-  key.resize(static_cast<std::size_t>(o - key.data()));
-  return key;
+  return Written<char>(3 * text.size() + 1, [&](char* o) {
+    for (const char16_t c : text) o = PutKeyUnit(c, o);
+    return o;
+  });
 }
 
 bool SameName(std::string_view a, std::string_view b) {
