@@ -11,11 +11,12 @@
 //
 // Counters: iconv_ms and codec_ms are the medians over the iterations of the processor time of
 // one pass over the whole text; ratio is codec_ms / iconv_ms (below 1 means the codec is faster);
-// text_MB the size of the code page 932 text. copy_ms is the floor of memory speed: each piece's
-// output string made at its final size and the piece's bytes copied into it, which any converter
-// that reads its input once and writes its output once must spend; copy_ratio is codec_ms /
-// copy_ms. BM_NameKey times rtl::NameKey of a 64-byte name of two-byte characters: key_ns per key,
-// and iconv_ns for iconv decoding the same name, for scale.
+// text_MB the size of the code page 932 text. copy_ms is the floor of memory speed: each piece
+// read once and its output string made at its final size, which any converter that reads its
+// input once and writes its output once must spend (for encoding, the input is the UTF-16 text,
+// twice the bytes); copy_ratio is codec_ms / copy_ms. BM_NameKey times rtl::NameKey of a 64-byte
+// name of two-byte characters: key_ns per key, and iconv_ns for iconv decoding the same name, for
+// scale.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 #include <time.h>
@@ -124,16 +125,30 @@ class Iconv {
   iconv_t cd_;
 };
 
-// The memory floor of one pass: for each piece, an output string of size (in units of Out)
-// written once and the piece's bytes read once into it.
-template <typename Out>
-double CopyFloorMs(const std::vector<std::string_view>& pieces,
-                   const std::vector<std::size_t>& sizes) {
+// Every byte of the n at p read once: the bits of all its words together.
+std::uint64_t ReadAll(const void* p, std::size_t n) {
+  const auto* bytes = static_cast<const unsigned char*>(p);
+  std::uint64_t any = 0;
+  std::size_t i = 0;
+  for (; n - i >= 8; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, sizeof word);
+    any |= word;
+  }
+  for (; i < n; ++i) any |= bytes[i];
+  return any;
+}
+
+// The memory floor of one pass: each input piece read once, and its output string, made at its
+// final size (in units of Out), written once.
+template <typename Out, typename Input>
+double CopyFloorMs(const std::vector<Input>& inputs, const std::vector<std::size_t>& sizes) {
   const auto t0 = Clock::now();
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
     std::basic_string<Out> out(sizes[i], Out{});
-    std::memcpy(out.data(), pieces[i].data(), std::min(pieces[i].size(), sizes[i] * sizeof(Out)));
     benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(
+        ReadAll(inputs[i].data(), inputs[i].size() * sizeof(typename Input::value_type)));
   }
   return Ms(Clock::now() - t0);
 }
@@ -196,7 +211,7 @@ void BM_Encode(benchmark::State& state) {
   for (std::string_view piece : pieces) sizes.push_back(piece.size());
   std::vector<double> iconvMs, codecMs, copyMs;
   for (auto _ : state) {
-    copyMs.push_back(CopyFloorMs<char>(pieces, sizes));
+    copyMs.push_back(CopyFloorMs<char>(texts, sizes));
     const auto t0 = Clock::now();
     for (const std::u16string& text : texts) {
       std::string bytes(text.size() * 2, '\0');
