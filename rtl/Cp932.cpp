@@ -175,10 +175,26 @@ T Load(const void* p) {
 }
 
 #if defined(__GNUC__)
+// The vectors' lanes are taken as numbers in the machine's byte order.
+static_assert(std::endian::native == std::endian::little);
+
 using U8x16 = unsigned char __attribute__((vector_size(16)));
 using U16x8 = std::uint16_t __attribute__((vector_size(16)));
 using U16x16 = std::uint16_t __attribute__((vector_size(32)));
 using U64x2 = std::uint64_t __attribute__((vector_size(16)));
+
+using Lanes16 = std::int16_t __attribute__((vector_size(16)));
+
+// Whether every lane of a comparison's result is true, or none is.
+bool AllLanes(Lanes16 lanes) {
+  const auto words = __builtin_bit_cast(U64x2, lanes);
+  return (words[0] & words[1]) == ~std::uint64_t{0};
+}
+
+bool NoLanes(Lanes16 lanes) {
+  const auto words = __builtin_bit_cast(U64x2, lanes);
+  return (words[0] | words[1]) == 0;
+}
 
 // The number of leading lanes of 16 bits that are all ones in the 16 bytes of lanes.
 unsigned LeadingLanes(const void* lanes) {
@@ -201,15 +217,15 @@ void WidenBlock(const unsigned char* b, char16_t* o) {
 // Decodes the pairs at the start of the 16 bytes at b into o, as far as they are pairs that
 // decode; returns how many. All eight places are written, the rest to be overwritten.
 unsigned DecodePairs(const unsigned char* b, char16_t* o) {
-  U16x8 v;
-  std::memcpy(&v, b, sizeof v);
-  const U16x8 index = v << 8 | v >> 8;
-  const char16_t* const table = kDecode.units;
-  const U16x8 units = {table[index[0]], table[index[1]], table[index[2]], table[index[3]],
-                       table[index[4]], table[index[5]], table[index[6]], table[index[7]]};
+  // Each pair read for its look-up on its own: taking the eight indexes out of a vector costs
+  // more than reading them again.
+  const U16x8 units = {DecodeAt(b),     DecodeAt(b + 2),  DecodeAt(b + 4),  DecodeAt(b + 6),
+                       DecodeAt(b + 8), DecodeAt(b + 10), DecodeAt(b + 12), DecodeAt(b + 14)};
   std::memcpy(o, &units, sizeof units);
-  // 81..9F and E0..FC become A1..BF and C0..DC: one range.
-  const auto pairs = (((index >> 8) ^ 0x20) - 0xA1 < 0x3C) & (units != std::uint16_t{cp932::kNone});
+  // The first byte of each pair, the low byte of its lane: 81..9F and E0..FC become A1..BF and
+  // C0..DC, one range.
+  const U16x8 firsts = Load<U16x8>(b) & 0xFF;
+  const auto pairs = ((firsts ^ 0x20) - 0xA1 < 0x3C) & (units != std::uint16_t{cp932::kNone});
   return LeadingLanes(&pairs);
 }
 
@@ -233,18 +249,31 @@ unsigned PutKeyPairs(const unsigned char* b, char*& o) {
   return k;
 }
 
-// Encodes the units at the start of the 8 at t whose codes have two bytes, as far as they run;
-// returns how many. All 16 bytes are written, the rest to be overwritten.
-unsigned EncodePairs(const char16_t* t, char* o) {
-  U16x8 units;
-  std::memcpy(&units, t, sizeof units);
+// Encodes the 8 units at t into o and advances o, unless the first is ASCII or one has no code;
+// returns whether it did. Writes up to 16 bytes either way.
+bool EncodeBlock(const char16_t* t, char*& o) {
+  // Each unit read for its look-up on its own: fewer registers than taking them from a vector.
   const std::uint16_t* const table = kEncode.bytes;
-  const U16x8 codes = {table[units[0]], table[units[1]], table[units[2]], table[units[3]],
-                       table[units[4]], table[units[5]], table[units[6]], table[units[7]]};
+  const U16x8 codes = {table[t[0]], table[t[1]], table[t[2]], table[t[3]],
+                       table[t[4]], table[t[5]], table[t[6]], table[t[7]]};
   std::memcpy(o, &codes, sizeof codes);
-  // Above FF, and not kNoCode: 100..FFFE.
-  const auto pairs = codes - 0x100 < std::uint16_t{kNoCode - 0x100};
-  return LeadingLanes(&pairs);
+  // Two bytes each, the common case of Japanese text: above FF, and not kNoCode.
+  if (AllLanes(codes - 0x100 < std::uint16_t{kNoCode - 0x100})) {
+    o += sizeof codes;
+    return true;
+  }
+  if (t[0] < 0x80 || !NoLanes(codes == kNoCode)) return false;
+  // One byte and two mixed, as at the end of a line: one code at a time, taken from the
+  // vector's two words (its lanes taken one by one would go through memory).
+  const auto words = __builtin_bit_cast(U64x2, codes);
+  char* out = o;
+  for (unsigned k = 0; k < 8; ++k) {
+    const auto bytes = static_cast<std::uint16_t>(words[k / 4] >> 16 * (k % 4));
+    Store16(out, bytes);
+    out += 1 + (bytes > 0xFF);
+  }
+  o = out;
+  return true;
 }
 
 void NarrowUnits(const char16_t* t, char* o) {
@@ -327,14 +356,16 @@ unsigned PutKeyPairs(const unsigned char* b, char*& o) {
   return k;
 }
 
-unsigned EncodePairs(const char16_t* t, char* o) {
-  unsigned k = 0;
-  for (; k < 8; ++k) {
+bool EncodeBlock(const char16_t* t, char*& o) {
+  if (t[0] < 0x80) return false;
+  for (unsigned k = 0; k < 8; ++k)
+    if (kEncode.bytes[t[k]] == kNoCode) return false;
+  for (unsigned k = 0; k < 8; ++k) {
     const std::uint16_t bytes = kEncode.bytes[t[k]];
-    if (bytes <= 0xFF || bytes == kNoCode) break;
-    Store16(o + 2 * k, bytes);
+    Store16(o, bytes);
+    o += 1 + (bytes > 0xFF);
   }
-  return k;
+  return true;
 }
 
 void NarrowUnits(const char16_t* t, char* o) {
@@ -366,15 +397,13 @@ std::size_t DecodePairRun(const unsigned char* b, std::size_t n, char16_t* o) {
   return k;
 }
 
-// Encodes the units at t whose codes have two bytes as far as they run, 8 at a time while 16 of
-// the n units are ahead; returns how many. Writes as EncodePairs does.
-std::size_t EncodePairRun(const char16_t* t, std::size_t n, char* o) {
+// Encodes blocks of 8 units at t into o, advancing o, while 16 of the n units are ahead and
+// EncodeBlock takes the block; returns how many units. Writes as EncodeBlock does. Kept out of
+// line, so that its loop has the registers to itself: inlined, it kept its indexes on the stack
+// and took a tenth longer over Japanese text.
+[[gnu::noinline]] std::size_t EncodeRun(const char16_t* t, std::size_t n, char*& o) {
   std::size_t k = 0;
-  while (n - k >= kBlock) {
-    const unsigned pairs = EncodePairs(t + k, o + 2 * k);
-    if (pairs < 8) return k + pairs;
-    k += 8;
-  }
+  while (n - k >= kBlock && EncodeBlock(t + k, o)) k += 8;
   return k;
 }
 
@@ -444,15 +473,15 @@ std::size_t EncodeFrom(const char16_t* t, std::size_t i, std::size_t size, char*
       i += run;
       continue;
     }
-    const std::uint16_t bytes = kEncode.bytes[t[i]];
-    if (bytes > 0xFF && bytes != kNoCode) {
-      const std::size_t pairs = EncodePairRun(t + i, size - i, out);
-      out += std::size_t{2} * pairs;
-      i += pairs;
+    if (const std::size_t run = EncodeRun(t + i, size - i, out)) {
+      i += run;
       continue;
     }
+    // A unit without a code is among the next 8: one at a time up to it.
+    const std::uint16_t bytes = kEncode.bytes[t[i]];
     if (bytes == kNoCode) break;
-    *out++ = static_cast<char>(bytes);
+    Store16(out, bytes);
+    out += 1 + (bytes > 0xFF);
     ++i;
   }
   for (; i < size; ++i) {

@@ -273,6 +273,35 @@ TEST(Cp932Codec, LongTextDecodesAcrossEveryPosition) {
   EXPECT_EQ(rtl::DecodeCp932Lossless(broken), std::u16string(100000, u'\xDC80'));
 }
 
+// Long texts go through runs of eight and sixteen at a time, short ones one character at a
+// time: a long text must convert as its characters do one by one, wherever the runs break.
+TEST(Cp932Codec, LongTextConvertsAsItsCharactersDoOneByOne) {
+  const std::u16string lines[] = {
+      u"吾輩は猫である。名前はまだ無い。\r\n",          // pairs, a line end between them
+      u"Name.12=#日本語ﾃｽﾄ①Ⅰ\r\nMsg=ソース表示ゾ\r\n",  // ASCII, pairs and half-width kana
+      u"ｱｲｳｴｵｶｷｸｹｺ漢字ｻｼｽｾｿ",                           // half-width kana around two pairs
+      u"日本語\xDC80\xDCFFチャンネル\xDCA0日本語",      // bytes kept by lossless decoding
+  };
+  for (const std::u16string& line : lines) {
+    for (std::size_t shift = 0; shift < 17; ++shift) {
+      std::u16string text(shift, u'x');
+      while (text.size() < 300) text += line;
+      std::string bytes;
+      for (const char16_t c : text) bytes += *rtl::EncodeCp932(std::u16string(1, c));
+      EXPECT_EQ(rtl::EncodeCp932(text), bytes) << shift;
+      EXPECT_EQ(rtl::DecodeCp932Lossless(bytes), text) << shift;
+      // A character without a code anywhere in a long run is found where it is.
+      for (const std::size_t at : {shift + 40, shift + 41, text.size() - 1}) {
+        std::u16string bad = text;
+        bad[at] = u'\xD800';
+        std::size_t badIndex = npos;
+        EXPECT_EQ(rtl::EncodeCp932(bad, &badIndex), std::nullopt);
+        EXPECT_EQ(badIndex, at) << shift;
+      }
+    }
+  }
+}
+
 struct NameCase {
   std::string a;
   std::string b;
