@@ -544,13 +544,19 @@ void LowerAscii(std::string_view s, char* o) {
 
 // A string that write fills, given room for capacity units: it returns the end of what it wrote.
 // The converters size their output for the worst case and write it once; the room is not
-// cleared first, which would be one more pass over it.
+// cleared first, which would be one more pass over it, where the standard library can leave it
+// so (C++23; the Windows builds are C++20, see CMakeLists.txt).
 template <typename Char, typename Write>
 std::basic_string<Char> Written(std::size_t capacity, Write write) {
   std::basic_string<Char> s;
+#if defined(__cpp_lib_string_resize_and_overwrite)
   s.resize_and_overwrite(capacity, [&](Char* data, std::size_t) {
     return static_cast<std::size_t>(write(data) - data);
   });
+#else
+  s.resize(capacity);
+  s.resize(static_cast<std::size_t>(write(s.data()) - s.data()));
+#endif
   return s;
 }
 
