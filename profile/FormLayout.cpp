@@ -6,6 +6,7 @@
 #include <string>
 
 #include "profile/ChannelFile.h"
+#include "profile/Texts.h"
 
 namespace profile {
 
@@ -56,8 +57,7 @@ constexpr std::array<std::string_view, 14> kTabOrder = {
 }  // namespace
 
 const TWindowLayout& WindowLayout() {
-  static constexpr TWindowLayout layout{
-      "Quorvel サーバーセットアップ作成ツール", 333, 292, 431, 414, "Tahoma", 11};
+  static constexpr TWindowLayout layout{ApplicationTitle, 333, 292, 431, 414, "Tahoma", 11};
   return layout;
 }
 

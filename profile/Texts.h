@@ -18,11 +18,18 @@ const std::u16string& NoStartChannel();
 // The last entry of the server group list: servers typed freely.
 const std::u16string& OtherServers();
 
+// The program's name, which the window and every box carry as caption; and what a channel
+// settings file is called where the system names file types. The installer takes both from here
+// (scripts/package-windows), so each line stays as it is: one string literal.
+inline constexpr std::string_view ApplicationTitle = "Quorvel サーバーセットアップ作成ツール";
+inline constexpr std::string_view FileTypeName = "Quorvel チャンネル設定ファイル";
+
 // The file dialogs: the extension added to a name typed without one, and the one filter, as a
 // description and a pattern ("Description|pattern" in the filter of both dialogs).
 inline constexpr std::string_view FileExtension = "qchannel";
 inline constexpr std::string_view FilterDescription = "Quorvel チャンネル設定ファイル(*.qchannel)";
 inline constexpr std::string_view FilterPattern = "*.qchannel";
+static_assert(FilterDescription.starts_with(FileTypeName));
 std::string FileFilter();
 
 // After a save: the file's name without its folder, then the confirmation.

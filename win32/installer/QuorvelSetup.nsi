@@ -1,9 +1,10 @@
 ; The installer of the Windows window, made by scripts/package-windows with makensis:
 ;   makensis -INPUTCHARSET UTF8 -DVERSION=1.0 -DARCH=win64 -DSTAGE=<folder> -DSUPPORT=<folder>
 ;            -DICON=<QuorvelSetup.ico> -DOUTFILE=<installer.exe> QuorvelSetup.nsi
-; STAGE holds what the zip holds (the programs, Servers\, LICENSE.txt, README.txt); SUPPORT holds
-; Servers.nsh, the Delete line of each catalogue file, so that the uninstaller removes what the
-; installer put there and nothing a user added.
+; STAGE holds what the zip holds (the programs, Servers\, LICENSE.txt, README.txt). SUPPORT holds
+; Names.nsh, which defines PRODUCT and FILE_TYPE as the program's own texts (ApplicationTitle and
+; FileTypeName of profile/Texts.h), and Servers.nsh, the Delete line of each catalogue file, so
+; that the uninstaller removes what the installer put there and nothing a user added.
 ;
 ; For one user, without administrator rights: the program goes to
 ; %LOCALAPPDATA%\Programs\QuorvelSetup, its Start menu entry, file type and uninstall entry to the
@@ -17,7 +18,7 @@ SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
 
-!define PRODUCT "Quorvel サーバーセットアップ作成ツール"
+!include /CHARSET=UTF8 "${SUPPORT}/Names.nsh"
 !define KEY "QuorvelSetup"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${KEY}"
 !define PROGID "QuorvelSetup.qchannel"
@@ -74,7 +75,7 @@ Section
 
   ; The file type: offered in "Open with" always; the default opener only where no other program
   ; (the chat client, say) has claimed .qchannel files.
-  WriteRegStr HKCU "${CLASSES}\${PROGID}" "" "Quorvel チャンネル設定ファイル"
+  WriteRegStr HKCU "${CLASSES}\${PROGID}" "" "${FILE_TYPE}"
   WriteRegStr HKCU "${CLASSES}\${PROGID}\DefaultIcon" "" "$INSTDIR\QuorvelSetup.exe,0"
   WriteRegStr HKCU "${CLASSES}\${PROGID}\shell\open\command" "" '"$INSTDIR\QuorvelSetup.exe" "%1"'
   WriteRegStr HKCU "${CLASSES}\.qchannel\OpenWithProgids" "${PROGID}" ""
