@@ -285,12 +285,8 @@ void NarrowUnits(const char16_t* t, char* o) {
 
 // True when none of bits is set in any 64 bits of v. The words are taken in registers: a copy
 // through memory would cost the loops below more than their work.
-bool NoBits(U8x16 v, std::uint64_t bits) {
-  const auto words = __builtin_bit_cast(U64x2, v);
-  return ((words[0] | words[1]) & bits) == 0;
-}
-
-bool NoBits(U16x8 v, std::uint64_t bits) {
+template <typename Vector16>
+bool NoBits(Vector16 v, std::uint64_t bits) {
   const auto words = __builtin_bit_cast(U64x2, v);
   return ((words[0] | words[1]) & bits) == 0;
 }
