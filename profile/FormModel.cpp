@@ -206,6 +206,20 @@ void TProfileFormModel::MoveChannel(int from, int to) {
   Report(change);
 }
 
+void TProfileFormModel::SetChannels(std::vector<TFormChannel> channels) {
+  if (channels == FForm.Channels) return;
+  const std::string mark = MessageMarkText();
+  FForm.Channels = std::move(channels);
+  FMarks.assign(FForm.Channels.size(), 0);
+  TFormChange change;
+  change.Add(TFormPart::Channels);
+  change.List = TFormChange::Reset;
+  RefreshStartList(change);
+  AddMessageMark(change, mark);
+  change.Add(TFormPart::Readiness);
+  Report(change);
+}
+
 bool TProfileFormModel::Save(TFormDialogs& dialogs) {
   TEncodedForm encoded = EncodeForm(FForm);
   if (!encoded.Problems.empty()) {

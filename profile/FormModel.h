@@ -118,6 +118,9 @@ class TProfileFormModel {
   void DeleteChannel(int selected);
   // Moves an entry to another place, with its check mark; out of range does nothing.
   void MoveChannel(int from, int to);
+  // The whole list as a window's list holds it after an edit made there (a drop of entries
+  // within it): the start list follows as after any other change of the list.
+  void SetChannels(std::vector<TFormChannel> channels);
 
   // Everything the file cannot hold is found before the save dialog opens, so the user puts it
   // all right in one trip. True when the file was written.

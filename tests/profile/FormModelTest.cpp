@@ -131,6 +131,18 @@ TEST(FormModel, TheStartChannelIsKeptByItsTextThroughEveryChangeOfTheList) {
   EXPECT_FALSE(w.model.Readiness().Ready);
 }
 
+TEST(FormModel, AListEditedInTheWindowKeepsTheStartChannelByItsText) {
+  TWatched w;
+  for (auto name : {u"#a", u"#b"}) w.model.AddChannel(name);
+  w.model.SetStartEntry(1);
+  // A drop within the list: the window's list is the new state.
+  w.model.SetChannels({{u"#b", true}, {u"#a", false}});
+  EXPECT_EQ(w.Last().List, TFormChange::Reset);
+  EXPECT_EQ(w.model.StartEntries(),
+            (std::vector<std::u16string>{profile::NoStartChannel(), u"#b", u"#a"}));
+  EXPECT_EQ(w.model.StartEntry(), 2);
+}
+
 TEST(FormModel, AMovedEntryKeepsItsCheckMarkAndItsMark) {
   TWatched w;
   w.model.AddChannel(u"#plain");
