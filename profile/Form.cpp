@@ -3,6 +3,7 @@
 #include "ini/BigIni.h"
 #include "ini/LoadLimit.h"
 #include "profile/FormLayout.h"
+#include "profile/Inspection.h"
 #include "profile/Marks.h"
 #include "profile/Texts.h"
 #include "rtl/Cp932.h"
@@ -97,9 +98,7 @@ TChannelProfile LoadProfile(const std::string& path) {
 std::optional<std::string> SaveQuestion(const std::string& path) {
   // The save dialog does not ask before replacing a file; a file whose content a save would not
   // keep is another matter.
-  const TLostContent lost = SaveWouldLoseContent(path);
-  if (!lost) return std::nullopt;
-  return SaveLossQuestion(lost, DisplayName(path));
+  return profile::SaveQuestion(InspectFile(path), DisplayName(path));
 }
 
 void SaveProfile(const TChannelProfile& profile, const std::string& path) {
@@ -122,8 +121,7 @@ std::optional<TChannelAdd> AddChannel(std::u16string_view typed,
   if (typed.empty()) return std::nullopt;
   // Every channel name carries one of IRC's channel-type prefixes; nothing is trimmed.
   TChannelAdd add;
-  add.Name =
-      irc::IsChannelPrefix(typed.front()) ? std::u16string(typed) : u"#" + std::u16string(typed);
+  add.Name = irc::TypedChannelName(typed);
   // A name IRC cannot carry would be saved into a file the client can never use.
   if (std::string refusal = RefusalText(add.Name); !refusal.empty()) throw EProfileError(refusal);
   add.Existing = FindName(channels, add.Name);

@@ -180,7 +180,17 @@ TEST(Qchannel, ShowAndCheck) {
       "/name"
     ],
     "textAfterByte26": true
-  }
+  },
+  "findings": [
+    {
+      "weight": "needsYes",
+      "text": "ファイルの終わりを示す文字 (文字コード 26) より後ろのテキスト"
+    },
+    {
+      "weight": "needsYes",
+      "text": "前のセクションと同じ名前 (大文字と小文字は区別しません) のため読み込まれないセクション「[Dest]」とその行"
+    }
+  ]
 }
 )",
        {{"f.qchannel", kForeign}}},
@@ -273,6 +283,45 @@ TEST(Qchannel, ShowAndCheck) {
        {},
        "none.qchannel"},
   });
+}
+
+// check fails a file exactly when set without --force refuses it, and show --json reports what
+// both go by.
+TEST(Qchannel, CheckSetAndJsonAgree) {
+  struct TFile {
+    const char* name;
+    std::string file;
+    bool needsYes;
+    bool textAfterByte26;
+  };
+  const TFile cases[] = {
+      {"the window's file", kSample, false, false},
+      {"a byte 26 that only ends a line",
+       Replace(kSample, "Name=Sample Network\r\n", "Name=Sample Network\x1A\r\n"), false, false},
+      {"a byte 26 that ends the file", kSample + "\x1A\r\n", false, false},
+      {"text after a byte 26", kSample + "\x1A[Other]\r\n", true, true},
+      {"a line before the first section", "stray line\r\n" + kSample, true, false},
+      {"a lone CR inside a line",
+       Replace(kSample, "Server=server1\r\n", "Server=server1\rPort=7000\r\n"), true, false},
+  };
+  for (const TFile& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTempDir dir;
+    const std::string path = dir.Put("f.qchannel", c.file);
+    const TRun check = RunQchannel({"check", path});
+    EXPECT_EQ(check.Code, c.needsYes ? 1 : 0) << check.Out << check.Err;
+    EXPECT_EQ(check.Out.find("要確認: ") != std::string::npos, c.needsYes) << check.Out;
+
+    const TRun json = RunQchannel({"show", "--json", path});
+    EXPECT_EQ(json.Code, 0);
+    EXPECT_EQ(json.Out.find("\"needsYes\"") != std::string::npos, c.needsYes) << json.Out;
+    EXPECT_EQ(json.Out.find("\"textAfterByte26\": true") != std::string::npos, c.textAfterByte26)
+        << json.Out;
+
+    const TRun set = RunQchannel({"set", path, "--message", "x"});
+    EXPECT_EQ(set.Code, c.needsYes ? 1 : 0) << set.Err;
+    EXPECT_EQ(ReadBytes(path) == c.file, c.needsYes);
+  }
 }
 
 TEST(Qchannel, Set) {
