@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "ini/BigIni.h"
+#include "ini/ClientView.h"
+#include "ini/KeyText.h"
 #include "ini/LineRules.h"
 #include "profile/FormLayout.h"
 #include "profile/Inspection.h"
@@ -196,10 +198,50 @@ void TChannelProfile::Read(ini::TBigIniFile& file) {
   Message = file.ReadString(cf::Start, cf::Message, "");
 }
 
+namespace {
+
+// key is prefix and n in decimal, 1 to count, without leading zeros, letter case ignored.
+bool NumberedKey(std::string_view key, std::string_view prefix, std::size_t count) {
+  if (key.size() <= prefix.size() || !ini::SameKey(key.substr(0, prefix.size()), prefix))
+    return false;
+  const std::string_view digits = key.substr(prefix.size());
+  if (digits.size() > 9 || digits.front() == '0') return false;
+  std::size_t n = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return n <= count;
+}
+
+// The chat client must read every key a save writes from the line the save writes it to.
+void MatchClientReading(ini::TBigIniFile& file, std::size_t channels) {
+  namespace cf = ChannelFile;
+  auto oneOf = [](std::initializer_list<const char*> names) {
+    return [names](std::string_view key) {
+      return std::any_of(names.begin(), names.end(),
+                         [&](const char* name) { return ini::SameKey(key, name); });
+    };
+  };
+  const ini::TWrittenKeys keys[] = {
+      {cf::Dest, oneOf({cf::Name, cf::Server, cf::Port, cf::UseUTF8})},
+      {cf::Channels,
+       [channels](std::string_view key) {
+         return ini::SameKey(key, cf::Count) || NumberedKey(key, "Name.", channels) ||
+                NumberedKey(key, "AutoConnect.", channels);
+       }},
+      {cf::Start, oneOf({cf::Channel, cf::Message})},
+  };
+  ini::MatchClientReading(file, keys);
+}
+
+}  // namespace
+
 void TChannelProfile::Write(ini::TBigIniFile& file) const {
   if (const std::vector<TProblem> problems = Problems(); !problems.empty())
     throw EProfileError(Describe(problems));
   namespace cf = ChannelFile;
+  MatchClientReading(file, Channels.size());
   file.WriteString(cf::Dest, cf::Name, Name);
   file.WriteString(cf::Dest, cf::Server, Server);
   file.WriteInteger(cf::Dest, cf::Port, static_cast<std::int32_t>(Port));
