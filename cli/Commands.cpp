@@ -295,7 +295,10 @@ int Show(const TArguments& parsed, TConsole& console) {
   if (parsed.Has("--json")) {
     ini::CheckLoadSize(path);
     const rtl::TTextBuffer bytes = rtl::ReadTextFile(path, 0);
-    console.Out += ShowJson(profile, {bytes.Data.get(), bytes.Size}).dump(2) + "\n";
+    console.Out +=
+        ShowJson(profile, {bytes.Data.get(), bytes.Size}, profile::InspectChannelFile(path))
+            .dump(2) +
+        "\n";
     return kDone;
   }
   const profile::TFormText form = profile::FormFromProfile(profile);
@@ -338,7 +341,7 @@ int Check(const TArguments& parsed, TConsole& console) {
     try {
       if (path.empty()) throw EUsage(std::string(profile::EmptyFileNameText));
       TFindings findings = CheckProfile(LoadExisting(path));
-      findings.Inspection(profile::InspectFile(path));
+      findings.Inspection(profile::InspectChannelFile(path));
       findings.Put(console.Out, path + ": ", true);
       if (!findings.Errors.empty() || !findings.Questions.empty()) code = std::max(code, kProblems);
     } catch (const EUsage&) {
@@ -450,7 +453,16 @@ int Set(const TArguments& parsed, TConsole& console) {
     return kProblems;
   }
   if (exists && SaveRefused(path, parsed.Has("--force"), console)) return kProblems;
-  profile::SaveProfile(profile, path);
+  // Only the fields named change; every other line stays as the file has it.
+  profile::TWrittenFields fields;
+  fields.Name = name.has_value();
+  fields.Server = server.has_value();
+  fields.Port = port.has_value();
+  fields.Encoding = utf8.has_value();
+  fields.Channels = !typed.empty();
+  fields.StartChannel = !typed.empty() || start || parsed.Has("--no-start");
+  fields.Message = message.has_value();
+  profile::SaveProfile(profile, path, fields);
   findings.Marks(profile::FormFromProfile(profile));
   findings.Put(console.Err, path + ": ", true);
   PutLine(console.Out, profile::SavedMessage(profile::DisplayName(path)));

@@ -295,7 +295,8 @@ TJson ParseJson(std::string_view text, std::string_view source) {
   }
 }
 
-TJson ShowJson(const profile::TChannelProfile& profile, std::string_view fileBytes) {
+TJson ShowJson(const profile::TChannelProfile& profile, std::string_view fileBytes,
+               const profile::TInspection& inspection) {
   const profile::TFormText form = profile::FormFromProfile(profile);
   TJson document;
   document["name"] = Utf8(form.Name);
@@ -309,7 +310,6 @@ TJson ShowJson(const profile::TChannelProfile& profile, std::string_view fileByt
   document["start"] =
       form.StartEntry > 0 ? Utf8(form.Channels[form.StartEntry - 1].Name) : std::string();
   document["message"] = Utf8(form.Message);
-  const profile::TInspection inspection = profile::InspectBytes(fileBytes);
   TJson leftOut = LeftOut(form, fileBytes, inspection);
   if (!leftOut.empty()) document["leftOut"] = std::move(leftOut);
   // What the file's inspection found, each with its weight for a save, as every front end

@@ -215,45 +215,60 @@ bool NumberedKey(std::string_view key, std::string_view prefix, std::size_t coun
 }
 
 // The chat client must read every key a save writes from the line the save writes it to.
-void MatchClientReading(ini::TBigIniFile& file, std::size_t channels) {
+void MatchClientReading(ini::TBigIniFile& file, const TWrittenFields& fields,
+                        std::size_t channels) {
   namespace cf = ChannelFile;
-  auto oneOf = [](std::initializer_list<const char*> names) {
+  auto given = [](std::initializer_list<std::pair<bool, const char*>> names) {
     return [names](std::string_view key) {
-      return std::any_of(names.begin(), names.end(),
-                         [&](const char* name) { return ini::SameKey(key, name); });
+      return std::any_of(names.begin(), names.end(), [&](const auto& name) {
+        return name.first && ini::SameKey(key, name.second);
+      });
     };
   };
   const ini::TWrittenKeys keys[] = {
-      {cf::Dest, oneOf({cf::Name, cf::Server, cf::Port, cf::UseUTF8})},
+      {cf::Dest, given({{fields.Name, cf::Name},
+                        {fields.Server, cf::Server},
+                        {fields.Port, cf::Port},
+                        {fields.Encoding, cf::UseUTF8}})},
       {cf::Channels,
-       [channels](std::string_view key) {
-         return ini::SameKey(key, cf::Count) || NumberedKey(key, "Name.", channels) ||
-                NumberedKey(key, "AutoConnect.", channels);
+       [&](std::string_view key) {
+         return fields.Channels &&
+                (ini::SameKey(key, cf::Count) || NumberedKey(key, "Name.", channels) ||
+                 NumberedKey(key, "AutoConnect.", channels));
        }},
-      {cf::Start, oneOf({cf::Channel, cf::Message})},
+      {cf::Start, given({{fields.StartChannel, cf::Channel}, {fields.Message, cf::Message}})},
   };
   ini::MatchClientReading(file, keys);
 }
 
 }  // namespace
 
-void TChannelProfile::Write(ini::TBigIniFile& file) const {
+void TChannelProfile::Write(ini::TBigIniFile& file, const TWrittenFields& fields) const {
   if (const std::vector<TProblem> problems = Problems(); !problems.empty())
     throw EProfileError(Describe(problems));
   namespace cf = ChannelFile;
-  MatchClientReading(file, Channels.size());
-  file.WriteString(cf::Dest, cf::Name, Name);
-  file.WriteString(cf::Dest, cf::Server, Server);
-  file.WriteInteger(cf::Dest, cf::Port, static_cast<std::int32_t>(Port));
-  file.WriteBool(cf::Dest, cf::UseUTF8, UseUTF8);
-  file.WriteInteger(cf::Channels, cf::Count, static_cast<std::int32_t>(Channels.size()));
-  for (std::size_t i = 0; i < Channels.size(); ++i) {
+  MatchClientReading(file, fields, Channels.size());
+  // A field left out is written only where the file lacks its key: what every channel file holds.
+  auto wanted = [&](bool given, const char* section, const char* key) {
+    return given || !file.HasKey(section, key);
+  };
+  if (wanted(fields.Name, cf::Dest, cf::Name)) file.WriteString(cf::Dest, cf::Name, Name);
+  if (wanted(fields.Server, cf::Dest, cf::Server)) file.WriteString(cf::Dest, cf::Server, Server);
+  if (wanted(fields.Port, cf::Dest, cf::Port))
+    file.WriteInteger(cf::Dest, cf::Port, static_cast<std::int32_t>(Port));
+  if (wanted(fields.Encoding, cf::Dest, cf::UseUTF8))
+    file.WriteBool(cf::Dest, cf::UseUTF8, UseUTF8);
+  if (wanted(fields.Channels, cf::Channels, cf::Count))
+    file.WriteInteger(cf::Channels, cf::Count, static_cast<std::int32_t>(Channels.size()));
+  for (std::size_t i = 0; fields.Channels && i < Channels.size(); ++i) {
     const int n = static_cast<int>(i) + 1;
     file.WriteString(cf::Channels, cf::ChannelName(n), Channels[i].Name);
     file.WriteBool(cf::Channels, cf::AutoConnect(n), Channels[i].AutoConnect);
   }
-  file.WriteString(cf::Start, cf::Channel, StartChannel);
-  file.WriteString(cf::Start, cf::Message, Message);
+  if (wanted(fields.StartChannel, cf::Start, cf::Channel))
+    file.WriteString(cf::Start, cf::Channel, StartChannel);
+  if (wanted(fields.Message, cf::Start, cf::Message))
+    file.WriteString(cf::Start, cf::Message, Message);
 }
 
 int TChannelProfile::StartIndex() const {

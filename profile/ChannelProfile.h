@@ -71,6 +71,14 @@ class TTextEncoder {
   std::vector<TProblem> FProblems;
 };
 
+// Which fields a write sets. A field left out keeps its line as the file has it, byte for byte,
+// even where the file's reader cannot take it; its key is written only where the file lacks it
+// (the channels' own keys never are).
+struct TWrittenFields {
+  bool Name = true, Server = true, Port = true, Encoding = true, Channels = true,
+       StartChannel = true, Message = true;
+};
+
 class TChannelProfile {
  public:
   std::string Name;
@@ -89,9 +97,9 @@ class TChannelProfile {
   // for a file that is not a channel file (it holds something, but none of the sections Dest,
   // Channels and Start) and for one that claims more than ChannelFile::MaxChannels channels.
   void Read(ini::TBigIniFile& file);
-  // Writes every key in the file's order. Throws EProfileError, before the first write, when
-  // Problems() finds anything.
-  void Write(ini::TBigIniFile& file) const;
+  // Writes the keys of fields in the file's order. Throws EProfileError, before the first write,
+  // when Problems() finds anything.
+  void Write(ini::TBigIniFile& file, const TWrittenFields& fields = {}) const;
 
   // Text that would not read back as it stands (line breaks, byte 26, NUL), and a port outside
   // the file's range; at most one problem per field and channel.

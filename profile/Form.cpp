@@ -101,9 +101,10 @@ std::optional<std::string> SaveQuestion(const std::string& path) {
   return profile::SaveQuestion(InspectFile(path), DisplayName(path));
 }
 
-void SaveProfile(const TChannelProfile& profile, const std::string& path) {
+void SaveProfile(const TChannelProfile& profile, const std::string& path,
+                 const TWrittenFields& fields) {
   ini::TBigIniFile file(path);
-  profile.Write(file);
+  profile.Write(file, fields);
   // Only a file that is really on disk is confirmed.
   file.Commit();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "ini/BigIni.h"
 #include "ini/LineRules.h"
 #include "ini/LoadLimit.h"
 #include "profile/ChannelFile.h"
@@ -149,6 +150,35 @@ TInspection InspectFile(const std::string& path) {
   if (path.empty() || rtl::PathKind(path) != rtl::TPathKind::File) return {};
   const rtl::TTextBuffer bytes = ini::ReadBounded(path, 0);
   return InspectBytes({bytes.Data.get(), bytes.Size});
+}
+
+void InspectValues(ini::TBigIniFile& file, TInspection& inspection) {
+  namespace cf = ChannelFile;
+  // A value the integer rules do not take gives whichever default is asked for.
+  auto unread = [&](const char* section, const std::string& key, int used) {
+    if (!file.HasKey(section, key) || file.ReadInteger(section, key, 0) != 0 ||
+        file.ReadInteger(section, key, 1) != 1)
+      return;
+    const std::string line = key + "=" + file.ReadString(section, key, "");
+    inspection.Findings.push_back(
+        {TFinding::UnreadValue,
+         0,
+         {rtl::Utf16ToUtf8(rtl::DecodeCp932Lossless(line)), std::to_string(used)}});
+  };
+  unread(cf::Dest, cf::Port, cf::DefaultPort);
+  unread(cf::Dest, cf::UseUTF8, 0);
+  unread(cf::Channels, cf::Count, 0);
+  const int count = std::min(file.ReadInteger(cf::Channels, cf::Count, 0), cf::MaxChannels);
+  for (int n = 1; n <= count; ++n) unread(cf::Channels, cf::AutoConnect(n), 1);
+}
+
+TInspection InspectChannelFile(const std::string& path) {
+  TInspection inspection = InspectFile(path);
+  if (!path.empty() && rtl::PathKind(path) == rtl::TPathKind::File) {
+    ini::TBigIniFile file(path);
+    InspectValues(file, inspection);
+  }
+  return inspection;
 }
 
 std::optional<std::string> SaveQuestion(const TInspection& inspection,

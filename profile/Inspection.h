@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+namespace ini {
+class TBigIniFile;
+}
+
 namespace profile {
 
 enum class TWeight {
@@ -58,6 +62,13 @@ TInspection InspectBytes(std::string_view bytes);
 // The findings of the file at path (UTF-8), read within the channel file bound; nothing for a
 // missing file or a folder. Throws rtl::EInOutError when the file cannot be read.
 TInspection InspectFile(const std::string& path);
+
+// Adds what the reader makes of the loaded document's lines: a line of a number (the port, the
+// encoding, the count, a channel's check mark) that it cannot take, read as the default instead.
+void InspectValues(ini::TBigIniFile& file, TInspection& inspection);
+
+// InspectFile, then InspectValues of the file loaded.
+TInspection InspectChannelFile(const std::string& path);
 
 // The question a window asks before a save into the file named displayName, in UTF-8, when a
 // finding needs the user's yes; nothing when none does.

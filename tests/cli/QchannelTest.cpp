@@ -124,6 +124,11 @@ void RunTable(const std::vector<TCase>& cases) {
   }
 }
 
+// Lines of numbers the file's reader cannot take: each reads as its default.
+const std::string kUnread =
+    Replace(Replace(Replace(kSample, "Port=6667", "Port=7000 ;old"), "UseUTF8=0", "UseUTF8=1 "),
+            "AutoConnect.1=1", "AutoConnect.1=no");
+
 TEST(Qchannel, ShowAndCheck) {
   RunTable({
       {"show prints the fields as the window shows them",
@@ -259,6 +264,14 @@ TEST(Qchannel, ShowAndCheck) {
        "@w.qchannel: 警告: 入るチャンネル「#ｱ」: ISO-2022-JP で 8 バイトです。 「ｱ」(半角カタカナ)"
        "は JIS X 0208 にない文字です。クライアントによって送り方が異なり、別のチャンネルに"
        "入ることがあります。\n"},
+      {"check names each line of a number the reader cannot take, as a warning",
+       {{"u.qchannel", kUnread}},
+       {"check", "@u.qchannel"},
+       "",
+       0,
+       "@u.qchannel: 警告: 「Port=7000 ;old」は数として読めないため、6667 として扱われます。\n"
+       "@u.qchannel: 警告: 「UseUTF8=1 」は数として読めないため、0 として扱われます。\n"
+       "@u.qchannel: 警告: 「AutoConnect.1=no」は数として読めないため、1 として扱われます。\n"},
       {"check: a file the save button would stay off for",
        {{"e.qchannel", "[Dest]\r\nServer=s\r\n"}},
        {"check", "@e.qchannel"},
@@ -411,6 +424,29 @@ TEST(Qchannel, Set) {
        0,
        "l.qchannelに保存しました。\n",
        {{"l.qchannel", Replace(kSample, "Port=6667", "Port=7000")}}},
+      {"set keeps the lines of fields it is not given, byte for byte, even unreadable ones",
+       {{"u.qchannel", kUnread}},
+       {"set", "@u.qchannel", "--name", "New"},
+       "",
+       0,
+       "u.qchannelに保存しました。\n",
+       {{"u.qchannel", Replace(kUnread, "Name=Sample Network", "Name=New")}}},
+      {"set writes the field it is given over an unreadable line",
+       {{"u.qchannel", kUnread}},
+       {"set", "@u.qchannel", "--port", "7001"},
+       "",
+       0,
+       "u.qchannelに保存しました。\n",
+       {{"u.qchannel", Replace(kUnread, "Port=7000 ;old", "Port=7001")}}},
+      {"set adds the keys every channel file holds where they are missing",
+       {{"m.qchannel", "[Dest]\r\nName=N\r\n[Channels]\r\nCount=1\r\nName.1=#a\r\n"}},
+       {"set", "@m.qchannel", "--message", "hi"},
+       "",
+       0,
+       "m.qchannelに保存しました。\n",
+       {{"m.qchannel",
+         "[Dest]\r\nName=N\r\nServer=\r\nPort=6667\r\nUseUTF8=0\r\n\r\n[Channels]\r\n"
+         "Count=1\r\nName.1=#a\r\n\r\n[Start]\r\nChannel=\r\nMessage=hi\r\n\r\n"}}},
       {"set into a folder that does not exist is a file error",
        {},
        {"set", "@no/n.qchannel", "--name", "N", "--channel", "#a"},
