@@ -109,11 +109,23 @@ void SaveProfile(const TChannelProfile& profile, const std::string& path,
   file.Commit();
 }
 
+namespace {
+
+// Names compare as the file will hold them: look-alikes the code page writes as one code (¢ and
+// ￠) are one name, as they are for the chat client. Text the code page cannot hold compares as
+// shown.
+std::string FileKey(std::u16string_view name) {
+  if (const std::optional<std::string> bytes = rtl::EncodeCp932(name)) return rtl::NameKey(*bytes);
+  return rtl::NameKey(name);
+}
+
+}  // namespace
+
 int FindName(std::span<const std::u16string> names, std::u16string_view name) {
   if (name.empty()) return -1;
-  const std::string key = rtl::NameKey(name);
+  const std::string key = FileKey(name);
   for (std::size_t i = 0; i < names.size(); ++i)
-    if (rtl::NameKey(names[i]) == key) return static_cast<int>(i);
+    if (FileKey(names[i]) == key) return static_cast<int>(i);
   return -1;
 }
 

@@ -215,13 +215,20 @@ TEST(AddChannel, NamesIrcCannotCarryAreRefusedSayingWhy) {
 
 TEST(AddChannel, ANameAlreadyInTheListApartFromLetterCaseIsFound) {
   const std::vector<std::u16string> list =
-      Names({u"#chat", u"#ＡＢＣ", u"#ΑΒΓ", u"#ｱ", u"#general"});
+      Names({u"#chat", u"#ＡＢＣ", u"#ΑΒΓ", u"#ｱ", u"#general", u"#a￠〜"});
   struct Case {
     std::u16string typed;
     int existing;
   } cases[] = {
-      {u"#Chat", 0}, {u"CHAT", 0},    {u"ａｂｃ", 1},  {u"αβγ", 2},
-      {u"ア", -1},   {u"general", 4}, {u"#chat ", -1},
+      {u"#Chat", 0},
+      {u"CHAT", 0},
+      {u"ａｂｃ", 1},
+      {u"αβγ", 2},
+      {u"ア", -1},
+      {u"general", 4},
+      {u"#chat ", -1},
+      // Look-alikes the file holds as one code: ¢ and ￠ are 81 91, 〜 and ～ are 81 60.
+      {u"#A¢～", 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(rtl::Utf16ToUtf8(c.typed));
