@@ -340,8 +340,12 @@ int Check(const TArguments& parsed, TConsole& console) {
   for (const std::string& path : parsed.Files) {
     try {
       if (path.empty()) throw EUsage(std::string(profile::EmptyFileNameText));
-      TFindings findings = CheckProfile(LoadExisting(path));
-      findings.Inspection(profile::InspectChannelFile(path));
+      const profile::TChannelProfile loaded = LoadExisting(path);
+      TFindings findings = CheckProfile(loaded);
+      profile::TInspection inspection = profile::InspectChannelFile(path);
+      const profile::TFormText form = profile::FormFromProfile(loaded);
+      profile::InspectFields(form.Name, form.Server, inspection);
+      findings.Inspection(inspection);
       findings.Put(console.Out, path + ": ", true);
       if (!findings.Errors.empty() || !findings.Questions.empty()) code = std::max(code, kProblems);
     } catch (const EUsage&) {

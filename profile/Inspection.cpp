@@ -7,6 +7,8 @@
 #include "ini/LineRules.h"
 #include "ini/LoadLimit.h"
 #include "profile/ChannelFile.h"
+#include "profile/ChannelProfile.h"
+#include "profile/Marks.h"
 #include "rtl/Cp932.h"
 #include "rtl/PathKind.h"
 #include "rtl/TextFile.h"
@@ -43,6 +45,7 @@ TWeight WeightOf(TFinding::TWhat what) {
     case TFinding::LoneCarriageReturns:
       return TWeight::NeedsYes;
     case TFinding::UnreadValue:
+    case TFinding::ClientStrips:
       return TWeight::Warning;
   }
   return TWeight::Refuses;
@@ -68,6 +71,11 @@ std::string Describe(const TFinding& finding) {
     case TFinding::LoneCarriageReturns:
       return "行の途中の CR (文字コード 13) で区切られた " + std::to_string(finding.Count) +
              " 行の区切り (チャット クライアントは別の行として読みます)";
+    case TFinding::ClientStrips: {
+      // The mark's sentence, as an item without its full stop.
+      const std::string sentence = ClientStripsText();
+      return finding.Names[0] + ": " + sentence.substr(0, sentence.rfind("。"));
+    }
     case TFinding::UnreadValue:
       return "「" + finding.Names[0] + "」は数として読めないため、" + finding.Names[1] +
              " として扱われます";
@@ -170,6 +178,16 @@ void InspectValues(ini::TBigIniFile& file, TInspection& inspection) {
   unread(cf::Channels, cf::Count, 0);
   const int count = std::min(file.ReadInteger(cf::Channels, cf::Count, 0), cf::MaxChannels);
   for (int n = 1; n <= count; ++n) unread(cf::Channels, cf::AutoConnect(n), 1);
+}
+
+void InspectFields(std::u16string_view name, std::u16string_view server, TInspection& inspection) {
+  const TFieldNames& fields = DefaultFieldNames();
+  if (ClientStrips(name))
+    inspection.Findings.push_back(
+        {TFinding::ClientStrips, 0, {fields[static_cast<std::size_t>(TField::Name)]}});
+  if (ClientStrips(server))
+    inspection.Findings.push_back(
+        {TFinding::ClientStrips, 0, {fields[static_cast<std::size_t>(TField::Server)]}});
 }
 
 TInspection InspectChannelFile(const std::string& path) {

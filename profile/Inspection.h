@@ -33,6 +33,8 @@ struct TFinding {
                              // a load does not, and a save would join the two
     UnreadValue,             // Names[0]: a line of a number the file's reader cannot take,
                              // Names[1]: the value read instead
+    ClientStrips,            // Names[0]: a field whose value the chat client reads without the
+                             // blanks at its ends or the quotes around it (profile/Marks.h)
   };
   TWhat What;
   int Count = {};
@@ -66,6 +68,10 @@ TInspection InspectFile(const std::string& path);
 // Adds what the reader makes of the loaded document's lines: a line of a number (the port, the
 // encoding, the count, a channel's check mark) that it cannot take, read as the default instead.
 void InspectValues(ini::TBigIniFile& file, TInspection& inspection);
+
+// Adds the fields without a mark of their own in the windows (the destination name, the server)
+// whose value the chat client reads changed; the channels and the start message carry theirs.
+void InspectFields(std::u16string_view name, std::u16string_view server, TInspection& inspection);
 
 // InspectFile, then InspectValues of the file loaded.
 TInspection InspectChannelFile(const std::string& path);

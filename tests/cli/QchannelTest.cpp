@@ -272,6 +272,16 @@ TEST(Qchannel, ShowAndCheck) {
        "@u.qchannel: 警告: 「Port=7000 ;old」は数として読めないため、6667 として扱われます。\n"
        "@u.qchannel: 警告: 「UseUTF8=1 」は数として読めないため、0 として扱われます。\n"
        "@u.qchannel: 警告: 「AutoConnect.1=no」は数として読めないため、1 として扱われます。\n"},
+      {"check names every field the chat client reads without its blanks or quotes",
+       {{"b.qchannel", Replace(Replace(kSample, "Name=Sample Network", "Name=Net "),
+                               "Message=\x82\xE6\x82\xA4\x82\xB1\x82\xBB", "Message=\"hi\"")}},
+       {"check", "@b.qchannel"},
+       "",
+       0,
+       "@b.qchannel: 警告: メッセージ: チャット クライアントは、両端の空白とタブ、全体を囲む"
+       "一組の引用符 (\" か ') を取り除いて読みます。\n"
+       "@b.qchannel: 警告: つなぐ場所: チャット クライアントは、両端の空白とタブ、全体を囲む"
+       "一組の引用符 (\" か ') を取り除いて読みます。\n"},
       {"check: a file the save button would stay off for",
        {{"e.qchannel", "[Dest]\r\nServer=s\r\n"}},
        {"check", "@e.qchannel"},
