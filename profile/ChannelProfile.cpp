@@ -257,6 +257,12 @@ std::vector<TProblem> TChannelProfile::Problems() const {
   return problems;
 }
 
+// The one sentence for a channel list past the bound, for a load and a save alike.
+EProfileError TooManyChannels(const std::string& fileName, std::int64_t count) {
+  return EProfileError(DisplayName(fileName) + ": チャンネル数 " + std::to_string(count) +
+                       " は多すぎます (上限 " + std::to_string(ChannelFile::MaxChannels) + ")。");
+}
+
 void TChannelProfile::Read(ini::TBigIniFile& file) {
   namespace cf = ChannelFile;
   if (!file.HasSection(cf::Dest) && !file.HasSection(cf::Channels) && !file.HasSection(cf::Start) &&
@@ -265,9 +271,7 @@ void TChannelProfile::Read(ini::TBigIniFile& file) {
     throw EProfileError(DisplayName(file.FileName()) +
                         "はチャンネル設定ファイルではありません。読み込みを中止しました。");
   const std::int32_t count = file.ReadInteger(cf::Channels, cf::Count, 0);
-  if (count > cf::MaxChannels)
-    throw EProfileError(DisplayName(file.FileName()) + ": チャンネル数 " + std::to_string(count) +
-                        " は多すぎます (上限 " + std::to_string(cf::MaxChannels) + ")。");
+  if (count > cf::MaxChannels) throw TooManyChannels(file.FileName(), count);
 
   Name = file.ReadString(cf::Dest, cf::Name, "");
   Server = file.ReadString(cf::Dest, cf::Server, "");
@@ -285,6 +289,9 @@ void TChannelProfile::Read(ini::TBigIniFile& file) {
 void TChannelProfile::Write(ini::TBigIniFile& file) const {
   if (const std::vector<TProblem> problems = Problems(); !problems.empty())
     throw EProfileError(Describe(problems));
+  // A file the next load would refuse is not written either.
+  if (Channels.size() > static_cast<std::size_t>(ChannelFile::MaxChannels))
+    throw TooManyChannels(file.FileName(), static_cast<std::int64_t>(Channels.size()));
   namespace cf = ChannelFile;
   file.WriteString(cf::Dest, cf::Name, Name);
   file.WriteString(cf::Dest, cf::Server, Server);

@@ -1,0 +1,21 @@
+// A channel file read once for two uses: the profile it holds and its bytes as they stand, both
+// of one version of the file even while another program saves it.
+#pragma once
+
+#include <string>
+
+#include "profile/ChannelProfile.h"
+#include "rtl/TextFile.h"
+
+namespace profile {
+
+struct TReadFile {
+  TChannelProfile Profile;
+  rtl::TTextBuffer Bytes;
+};
+
+// Reads path within the channel file bound and loads the profile from those bytes. Throws as
+// LoadProfile does.
+TReadFile LoadProfileAndBytes(const std::string& path);
+
+}  // namespace profile
