@@ -581,16 +581,10 @@ int New(const TArguments& parsed, TConsole& console) {
       findings.Errors.push_back("「" + target.Path +
                                 "」はすでにあります。上書きするには --force を付けてください。");
     // What the next load would refuse is refused before any file is written, in its words.
-    if (findings.Errors.empty()) {
-      try {
-        profile::CheckSave(encoded.Profile, target.Path);
-      } catch (const profile::EProfileError& refusal) {
-        findings.Errors.push_back(refusal.what());
-      } catch (const rtl::EInOutError& error) {
-        if (error.Failure != rtl::TIoFailure::TooLarge) throw;
-        findings.Errors.push_back(profile::IoErrorMessage(error));
-      }
-    }
+    if (findings.Errors.empty())
+      if (std::string refusal = profile::SaveRefusal(encoded.Profile, target.Path);
+          !refusal.empty())
+        findings.Errors.push_back(std::move(refusal));
     if (!findings.Errors.empty()) {
       findings.Put(console.Err, target.Path + ": ", false);
       refused = true;
@@ -637,6 +631,9 @@ std::string ReadStream(std::FILE* stream, std::size_t limit) {
     const std::size_t want = std::min(sizeof buffer, limit + 1 - text.size());
     const std::size_t got = std::fread(buffer, 1, want, stream);
     if (got == 0) break;
+    // Grown by doubling up to the bound and no further, so the text never holds twice the bound.
+    if (text.size() + got > text.capacity())
+      text.reserve(std::min(std::max(text.capacity() * 2, text.size() + got), limit + 1));
     text.append(buffer, got);
   }
   if (std::ferror(stream))

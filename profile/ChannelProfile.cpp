@@ -257,10 +257,13 @@ std::vector<TProblem> TChannelProfile::Problems() const {
   return problems;
 }
 
-// The one sentence for a channel list past the bound, for a load and a save alike.
+std::string TooManyChannelsText(std::int64_t count) {
+  return "チャンネル数 " + std::to_string(count) + " は多すぎます (上限 " +
+         std::to_string(ChannelFile::MaxChannels) + ")。";
+}
+
 EProfileError TooManyChannels(const std::string& fileName, std::int64_t count) {
-  return EProfileError(DisplayName(fileName) + ": チャンネル数 " + std::to_string(count) +
-                       " は多すぎます (上限 " + std::to_string(ChannelFile::MaxChannels) + ")。");
+  return EProfileError(DisplayName(fileName) + ": " + TooManyChannelsText(count));
 }
 
 void TChannelProfile::Read(ini::TBigIniFile& file) {

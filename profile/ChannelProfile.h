@@ -62,7 +62,9 @@ class EProfileError : public std::runtime_error {
 
 // Turns text shown to the user into code page 932 bytes. Every character the code page cannot
 // hold is recorded with its field, and left out of the bytes, so one pass finds them all.
-// The refusal of a file, to load or to save, of more than ChannelFile::MaxChannels channels.
+// The refusal of a file, to load or to save, of more than ChannelFile::MaxChannels channels: the
+// sentence, and the error that puts the file's name before it.
+std::string TooManyChannelsText(std::int64_t count);
 EProfileError TooManyChannels(const std::string& fileName, std::int64_t count);
 
 class TTextEncoder {

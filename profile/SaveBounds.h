@@ -8,10 +8,11 @@
 
 namespace profile {
 
-// Builds in memory the document SaveProfile would write to path (an existing file read within the
-// channel file bound) and throws what that save would throw for it: EProfileError for more
-// channels than a load takes or a field a file cannot hold, ini::FileTooLarge for a file past the
-// bound, rtl::EInOutError when the existing file cannot be read. Writes nothing.
-void CheckSave(const TChannelProfile& profile, const std::string& path);
+// The sentence (without the file's name) of what the next load of path, after a save of profile
+// into it, would refuse: more channels than a load takes, or a file past the channel file bound.
+// "" when there is nothing. Builds the document in memory from the existing file, read within
+// the bound, and writes nothing; throws rtl::EInOutError when that file cannot be read, and
+// EProfileError for a field no file can hold (TChannelProfile::Problems).
+std::string SaveRefusal(const TChannelProfile& profile, const std::string& path);
 
 }  // namespace profile
