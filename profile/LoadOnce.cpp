@@ -6,11 +6,18 @@
 
 #include "ini/BigIni.h"
 #include "ini/LoadLimit.h"
+#include "profile/Form.h"
+#include "rtl/PathKind.h"
 
 namespace profile {
 
 TReadFile LoadProfileAndBytes(const std::string& path) {
   TReadFile read;
+  // A folder has no bytes to read; the load says, in its words, that it is no channel file.
+  if (rtl::PathKind(path) == rtl::TPathKind::Folder) {
+    read.Profile = LoadProfile(path);
+    return read;
+  }
   read.Bytes = ini::ReadBounded(path, 0);
   // The document packs its lines into the bytes it is given; the caller keeps the file's own.
   rtl::TTextBuffer copy;
