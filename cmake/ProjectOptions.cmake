@@ -12,6 +12,11 @@ else()
   if(QS_WERROR)
     target_compile_options(qs_options INTERFACE -Werror)
   endif()
+  # What is shipped names no folder of the machine that built it (in assertion messages and debug
+  # information), so that two builds of one commit in different folders give the same bytes.
+  # Debug builds keep full paths for the debugger.
+  target_compile_options(qs_options INTERFACE
+                         $<$<NOT:$<CONFIG:Debug>>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.>)
 endif()
 if(WIN32)
   # The Unicode ("W") calls throughout; no min and max macros from <windows.h>.
