@@ -34,7 +34,9 @@ TEST(SpinValueModel, ReadsAndWritesValuesBeyond32Bits) {
   const TSpinValue spin;
   for (const Case& c : cases) {
     EXPECT_EQ(spin.TextValue(c.text), c.value) << std::string(c.text.begin(), c.text.end());
-    if (c.value) EXPECT_EQ(spin.Format(*c.value), c.text);
+    if (c.value) {
+      EXPECT_EQ(spin.Format(*c.value), c.text);
+    }
   }
   TSpinValue signed_spin;
   signed_spin.ShowSign = true;
