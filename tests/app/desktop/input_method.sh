@@ -12,6 +12,14 @@ log=$work/input-method.log
 pids=()
 finish() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # Mozc's server leaves its parent and would outlive the test: the one of this home goes too.
+  local pid
+  for pid in $(pgrep -u "$(id -u)" mozc_server || true); do
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "HOME=$HOME"; then
+      kill "$pid" 2>/dev/null || true
+    fi
+  done
+  wait 2>/dev/null || true
 }
 trap finish EXIT
 fail() {
