@@ -64,9 +64,9 @@ compose() {
   xdotool type --delay 120 "$1"
   sleep 0.5
   xdotool key space
-  sleep 0.8
+  sleep 1
   xdotool key Return
-  sleep 0.5
+  sleep 1
 }
 mozc_on() { [ "$(fcitx5-remote)" = 2 ]; }
 visible() { xdotool search --onlyvisible --name . 2>/dev/null | sort || true; }

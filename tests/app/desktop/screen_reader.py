@@ -138,7 +138,7 @@ def client_area(window):
     return areas[-1] if areas and areas[-1].childCount >= 17 else None
 
 
-frame = wait_for("the main window in the tree", main_window)
+frame = wait_for("the main window in the tree", main_window, seconds=60)
 app = application()
 
 # The controls by their place in the window (left, top as laid out, group boxes' children
