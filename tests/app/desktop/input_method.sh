@@ -22,6 +22,8 @@ finish() {
   wait 2>/dev/null || true
 }
 trap finish EXIT
+# Where the run got to, for the report of a failure.
+step() { echo "--- $*" >>"$log"; }
 fail() {
   echo "FAIL: $*" >&2
   echo "--- what fcitx5 and the program said" >&2
@@ -41,10 +43,13 @@ for _ in $(seq 300); do owned && break; sleep 0.1; done
 owned || fail "fcitx5 did not come up"
 
 QT_IM_MODULE=fcitx XMODIFIERS=@im=fcitx QT_QPA_PLATFORM=xcb "$program" >>"$log" 2>&1 &
-pids+=($!)
+app=$!
+pids+=("$app")
+# The program's own windows shown, one id a line: never the input method's candidate window.
+visible() { xdotool search --all --onlyvisible --pid "$app" --name . 2>/dev/null | sort || true; }
 window=""
 for _ in $(seq 300); do
-  window=$(xdotool search --onlyvisible --name 'Quorvel' 2>/dev/null | head -1) || true
+  window=$(visible | head -1)
   [ -n "$window" ] && break
   sleep 0.1
 done
@@ -69,7 +74,6 @@ compose() {
   sleep 1
 }
 mozc_on() { [ "$(fcitx5-remote)" = 2 ]; }
-visible() { xdotool search --onlyvisible --name . 2>/dev/null | sort || true; }
 # Waits for a visible window that was not there before ($1), gives it the keyboard and leaves
 # its id in found.
 found=""
@@ -86,34 +90,43 @@ focus_new() {
   sleep 0.3
 }
 
+step "typing the destination name"
 click 104 4 249 21   # the destination name
 fcitx5-remote -o
 sleep 0.5
 mozc_on || fail "Mozc did not switch on"
 compose nihongo
+step "adding a channel"
 click 176 188 145 21 # the channel to add
 compose nihongo
 click 332 188 75 25  # を追加
+step "typing the port"
 click 104 100 77 22  # the port, with the input method still on
 xdotool key ctrl+a
 xdotool type --delay 120 7000
 sleep 0.5
+step "typing the message"
 click 68 356 337 21  # the message
 mozc_on || fail "the input method did not come back on after the port field"
 compose youkoso
 
 # The input method off for the file name.
 fcitx5-remote -c
+step "saving"
 before=$(visible)
 click 340 388 91 25  # 保存
 focus_new "$before" "save dialog"
 xdotool type --delay 50 "$work/typed.qchannel"
+sleep 0.3
 xdotool key Return
+for _ in $(seq 100); do
+  [ -f "$work/typed.qchannel" ] && break
+  sleep 0.2
+done
+[ -f "$work/typed.qchannel" ] || fail "nothing was saved"
 focus_new "$(printf '%s\n%s\n' "$before" "$found" | sort)" "confirmation"
 xdotool key Return
 sleep 0.5
-
-[ -f "$work/typed.qchannel" ] || fail "nothing was saved"
 if ! cmp -s "$work/typed.qchannel" "$expected"; then
   echo "saved:" >&2
   iconv -f CP932 -t UTF-8 "$work/typed.qchannel" >&2 || xxd "$work/typed.qchannel" >&2
