@@ -176,9 +176,7 @@ void RunScenario(const TScenario& scenario, TFrontEnd& frontEnd, const TTempDir&
     EXPECT_EQ(MTime(path), -1) << "a file was written";
 }
 
-}  // namespace qstest
-
-void PrintTo(const qstest::TShownForm& form, std::ostream* out) {
+void PrintTo(const TShownForm& form, std::ostream* out) {
   auto text = [](const std::u16string& s) { return '"' + rtl::Utf16ToUtf8(s) + '"'; };
   *out << "{name " << text(form.Name) << ", server " << text(form.Server) << ", port "
        << text(form.Port) << (form.Utf8 ? ", UTF-8" : ", ISO-2022-JP") << ", channels [";
@@ -188,3 +186,5 @@ void PrintTo(const qstest::TShownForm& form, std::ostream* out) {
   *out << "] at " << form.StartEntry << ", message " << text(form.Message)
        << (form.SaveEnabled ? ", save enabled}" : ", save disabled}");
 }
+
+}  // namespace qstest

@@ -3,6 +3,7 @@
 // any of them runs differently fails there.
 #pragma once
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <utility>
@@ -77,7 +78,7 @@ class TFrontEnd {
 // Runs one row on a front end in folder and checks what it shows and what is on disk.
 void RunScenario(const TScenario& scenario, TFrontEnd& frontEnd, const TTempDir& folder);
 
-}  // namespace qstest
-
 // Failures show the form as text.
-void PrintTo(const qstest::TShownForm& form, std::ostream* out);
+void PrintTo(const TShownForm& form, std::ostream* out);
+
+}  // namespace qstest
