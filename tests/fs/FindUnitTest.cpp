@@ -71,6 +71,17 @@ TEST(FindUnitTest, MaskAfterFolderYieldsMatchesInCaselessOrderWithFullPaths) {
   EXPECT_EQ(paths.back(), dir.Slash() + "C.Txt");
 }
 
+TEST(FindUnitTest, OnlyTheLongNameMatchesNotTheShortNameWindowsMakesForIt) {
+  // A name that is no 8.3 name gets a short one as well ("A.txt~" becomes something like
+  // "ATXT~1.TXT"), and Windows matches masks against both.
+  qstest::TTempDir dir;
+  for (const char* name :
+       {"A.txt", "A.txt~", "x.txtold", "servers.txt2", "Long catalogue name.TXT", "b.tx"})
+    dir.Put(name);
+  EXPECT_EQ(Names(dir.Slash() + "*.txt", faAnyFile), (Strings{"A.txt", "Long catalogue name.TXT"}));
+  EXPECT_EQ(Names(dir.Slash() + "a.txt", faAnyFile), Strings{"A.txt"});
+}
+
 #ifndef _WIN32  // A Windows folder cannot hold two names that differ only in letter case.
 TEST(FindUnitTest, NamesThatDifferOnlyInCaseComeInByteOrder) {
   qstest::TTempDir dir;
