@@ -78,6 +78,8 @@ TProfileWindow::TProfileWindow(TWindowSetup setup) : FSetup(std::move(setup)) {
   if (FDpi == 0) FDpi = 96;
 
   CreateControls();
+  // The first control of the Tab key's round has the focus when the window first shows.
+  FFocus = Control(profile::TabOrder().front());
   ApplyDpi(FDpi);
   PlaceOnScreen();
   CreateToolTips();
@@ -185,7 +187,7 @@ void TProfileWindow::CreateControls() {
         // it for the entry a typed character finds.
         className = L"LISTBOX";
         style |= LBS_OWNERDRAWFIXED | LBS_NODATA | LBS_WANTKEYBOARDINPUT | LBS_NOTIFY |
-                 LBS_NOINTEGRALHEIGHT | WS_VSCROLL;
+                 LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL;
         exStyle |= WS_EX_CLIENTEDGE;
         break;
       case TControlKind::Button:
@@ -297,6 +299,10 @@ void TProfileWindow::ApplyDpi(UINT dpi) {
                   DEFAULT_PITCH | FF_DONTCARE, Wide(layout.FontFace).c_str());
   for (HWND control : FControls)
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  // Every name is wider or narrower in the new font.
+  FListExtent.SetFont(font);
+  FListExtent.Clear();
+  for (const profile::TFormChannel& channel : FChannels) FListExtent.Add(channel.Name);
   if (FFont) DeleteObject(FFont);
   FFont = font;
 
@@ -309,6 +315,7 @@ void TProfileWindow::ApplyDpi(UINT dpi) {
   SendMessageW(FMessageMark, STM_SETICON, reinterpret_cast<WPARAM>(FWarning), 0);
 
   SendMessageW(Control("CheckListBox1"), LB_SETITEMHEIGHT, 0, ItemHeight());
+  UpdateListExtent();
   PlaceControls();
 
   RECT outer{0, 0, Scale(layout.ClientWidth, dpi), Scale(layout.ClientHeight, dpi)};
@@ -419,6 +426,19 @@ LRESULT TProfileWindow::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
+    case WM_ACTIVATE:
+      // The system would give the focus to the window itself when it comes back from a box or
+      // a dialog, where no key reaches a control: the control that had it gets it back.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus && IsChild(FHandle, focus)) FFocus = focus;
+        return 0;
+      }
+      if (HIWORD(wParam)) return 0;  // minimised
+      if (!FFocus || !IsWindow(FFocus) || !IsWindowEnabled(FFocus) || !IsWindowVisible(FFocus))
+        FFocus = GetNextDlgTabItem(FHandle, nullptr, FALSE);
+      SetFocus(FFocus);
+      return 0;
     case WM_DROPFILES:
       DropFiles(reinterpret_cast<HDROP>(wParam));
       return 0;
@@ -551,12 +571,24 @@ void TProfileWindow::AppendChannel(std::u16string name, bool checked) {
     FChannels.pop_back();
     throw std::bad_alloc();
   }
+  FListExtent.Add(FChannels.back().Name);
+  UpdateListExtent();
 }
 
 void TProfileWindow::DeleteChannel(int item) {
   if (item < 0 || static_cast<std::size_t>(item) >= FChannels.size()) return;
   SendMessageW(Control("CheckListBox1"), LB_DELETESTRING, static_cast<WPARAM>(item), 0);
+  FListExtent.Remove(FChannels[static_cast<std::size_t>(item)].Name);
   FChannels.erase(FChannels.begin() + item);
+  UpdateListExtent();
+}
+
+void TProfileWindow::UpdateListExtent() {
+  // Room for the check box, a warning mark and the widest name: the list scrolls sideways
+  // when that is wider than the list.
+  const int widest = FListExtent.Widest();
+  const int extent = widest > 0 ? CheckBoxWidth() + ItemHeight() + widest + Scale(2, FDpi) : 0;
+  SendMessageW(Control("CheckListBox1"), LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent), 0);
 }
 
 void TProfileWindow::ShowChannels(std::vector<profile::TFormChannel> channels) {
@@ -564,12 +596,16 @@ void TProfileWindow::ShowChannels(std::vector<profile::TFormChannel> channels) {
   const TNoRedrawGuard noRedraw(list);
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
   FChannels.clear();
+  FListExtent.Clear();
+  UpdateListExtent();
   const LRESULT set = SendMessageW(list, LB_SETCOUNT, channels.size(), 0);
   if (set == LB_ERR || set == LB_ERRSPACE) {
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     throw std::bad_alloc();
   }
   FChannels = std::move(channels);
+  for (const profile::TFormChannel& channel : FChannels) FListExtent.Add(channel.Name);
+  UpdateListExtent();
 }
 
 irc::TEncoding TProfileWindow::ChosenEncoding() const {

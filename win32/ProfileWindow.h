@@ -15,6 +15,7 @@
 #include "profile/Catalogue.h"
 #include "profile/Form.h"
 #include "win32/Dialogs.h"
+#include "win32/ListExtent.h"
 
 namespace win32 {
 
@@ -97,6 +98,7 @@ class TProfileWindow {
   void AppendChannel(std::u16string name, bool checked);
   void DeleteChannel(int item);
   void ShowChannels(std::vector<profile::TFormChannel> channels);
+  void UpdateListExtent();
   bool Checked(int item) const;
   void SetChecked(int item, bool checked);
   void MoveSelectedChannel(int delta);
@@ -127,6 +129,8 @@ class TProfileWindow {
   // that a file of many thousand channels fills it with one message instead of one or two for
   // each entry; everything that reads or changes the list goes through here.
   std::vector<profile::TFormChannel> FChannels;
+  // The widths of their names, for the list's sideways scrolling.
+  TListExtent FListExtent;
   // What was typed in the channel list to find an entry, and when its last character came.
   std::wstring FTyped;
   DWORD FTypedAt = 0;
@@ -135,6 +139,8 @@ class TProfileWindow {
   bool FDragging = false;
   POINT FDragStart{};
   int FHoverItem = -1;
+  // The control that had the focus when the window was last deactivated.
+  HWND FFocus = nullptr;
 };
 
 }  // namespace win32
