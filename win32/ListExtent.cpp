@@ -1,5 +1,7 @@
 #include "win32/ListExtent.h"
 
+#include <algorithm>
+
 namespace win32 {
 
 TListExtent::TListExtent() : FDC(CreateCompatibleDC(nullptr)) {}
@@ -24,10 +26,28 @@ int TListExtent::Measure(std::u16string_view name) const {
   return static_cast<int>(size.cx);
 }
 
-void TListExtent::Remove(std::u16string_view name) {
-  const auto width = FWidths.find(Measure(name));
-  if (width == FWidths.end()) return;
-  if (--width->second == 0) FWidths.erase(width);
+void TListExtent::Append(std::u16string_view name) {
+  const int width = Measure(name);
+  FRows.push_back(width);
+  ++FWidths[width];
+}
+
+void TListExtent::Remove(std::size_t row) {
+  if (row >= FRows.size()) return;
+  const auto width = FWidths.find(FRows[row]);
+  if (width != FWidths.end() && --width->second == 0) FWidths.erase(width);
+  FRows.erase(FRows.begin() + static_cast<std::ptrdiff_t>(row));
+}
+
+void TListExtent::Move(std::size_t from, std::size_t to) {
+  if (from >= FRows.size() || to >= FRows.size() || from == to) return;
+  const auto first = FRows.begin();
+  const auto f = static_cast<std::ptrdiff_t>(from);
+  const auto t = static_cast<std::ptrdiff_t>(to);
+  if (from < to)
+    std::rotate(first + f, first + f + 1, first + t + 1);
+  else
+    std::rotate(first + t, first + f, first + f + 1);
 }
 
 }  // namespace win32
