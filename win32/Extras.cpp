@@ -235,6 +235,35 @@ LRESULT TProfileWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPAR
 
 // ---- one-line fields
 
+namespace {
+
+// As the Linux window's server field: text typed at the end that starts an entry of the combo
+// box's list, letter case agreeing, shows the whole entry with the rest selected, so Tab keeps
+// it and the next character typed replaces the rest.
+void CompleteFromList(HWND edit) {
+  const HWND combo = GetParent(edit);
+  wchar_t kind[16] = {};
+  GetClassNameW(combo, kind, 16);
+  if (CompareStringOrdinal(kind, -1, L"ComboBox", -1, TRUE) != CSTR_EQUAL) return;
+  const std::wstring typed = WindowText(edit);
+  DWORD start = 0, end = 0;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  if (typed.empty() || start != end || end != typed.size()) return;
+  const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const std::wstring entry = ComboText(combo, i);
+    if (entry.size() <= typed.size() || !entry.starts_with(typed)) continue;
+    SetWindowTextW(edit, entry.c_str());
+    SendMessageW(edit, EM_SETSEL, typed.size(), static_cast<LPARAM>(entry.size()));
+    // Text set from code is no edit of the user's to every combo box: its owner hears of it.
+    SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_EDITCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
+    return;
+  }
+}
+
+}  // namespace
+
 LRESULT CALLBACK TProfileWindow::FieldProc(HWND window, UINT message, WPARAM wParam,
                                            LPARAM lParam) {
   if (message == WM_CHAR && rtl::IsLowSurrogate(static_cast<char16_t>(wParam))) {
@@ -250,6 +279,11 @@ LRESULT CALLBACK TProfileWindow::FieldProc(HWND window, UINT message, WPARAM wPa
       AlertSound();
       return 0;
     }
+  }
+  if (message == WM_CHAR && wParam >= L' ' && wParam != 0x7F) {
+    const LRESULT result = CallOriginal(window, message, wParam, lParam);
+    CompleteFromList(window);
+    return result;
   }
   if (message == WM_PASTE) {
     // Pasted text keeps its first line: the rest would become lines of the file of their own.

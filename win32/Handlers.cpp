@@ -72,6 +72,8 @@ void TProfileWindow::PointToUserCatalogue(bool empty) {
       empty && !folder.empty() ? Wide(profile::CataloguePlaceholder(folder)) : std::wstring();
   SendMessageW(Control("ComboBox2"), CB_SETCUEBANNER, 0,
                reinterpret_cast<LPARAM>(placeholder.c_str()));
+  // Not every system's combo box shows its own; the edit inside it does.
+  SendMessageW(ServerEdit(), EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(placeholder.c_str()));
 }
 
 void TProfileWindow::ComboBox1Change() {

@@ -779,4 +779,52 @@ TEST_F(WindowTest, TheChannelListScrollsSidewaysToItsWidestName) {
   EXPECT_LE(extent(), client.right);
 }
 
+TEST_F(WindowTest, TheServerFieldCompletesTypedTextFromTheGroupsServers) {
+  WriteBytes(Servers() + "A.txt",
+             "irc.tokyo.example\r\nirc.osaka.example\r\nIRC.Upper.example\r\n");
+  Window();
+  const HWND edit = Window().ServerEdit();
+  struct Row {
+    const char* name;
+    std::wstring typed;
+    std::wstring shown;
+  };
+  for (const Row& row :
+       {Row{"the first entry it starts", L"irc.", L"irc.tokyo.example"},
+        Row{"a later entry", L"irc.o", L"irc.osaka.example"},
+        Row{"letter case agrees", L"irc.u", L"irc.u"}, Row{"no entry starts so", L"x", L"x"}}) {
+    SetText("ComboBox2", L"");
+    SetFocus(edit);
+    Type(edit, row.typed);
+    EXPECT_EQ(Text("ComboBox2"), row.shown) << row.name;
+    DWORD start = 0, end = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, row.typed.size()) << row.name << ": the completed rest is selected";
+    EXPECT_EQ(end, row.shown.size()) << row.name;
+  }
+  // Tab keeps the whole name, and that is what a save writes; the next character replaces the
+  // rest.
+  SetText("ComboBox2", L"");
+  SetFocus(edit);
+  Type(edit, L"irc.t");
+  Key(edit, VK_TAB);
+  EXPECT_EQ(Window().FormText().Server, u"irc.tokyo.example");
+  SetText("ComboBox2", L"");
+  SetFocus(edit);
+  Type(edit, L"irc.tx");
+  EXPECT_EQ(Text("ComboBox2"), L"irc.tx");
+}
+
+TEST_F(WindowTest, WithoutACatalogueTheServerFieldSaysWhereOneGoes) {
+  const std::string own = Folder().Slash() + "own\\";
+  win32::TProfileWindow window({{{Servers(), false}, {own, true}}, false});
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  GetComboBoxInfo(window.Control("ComboBox2"), &info);
+  wchar_t shown[1024] = {};
+  ASSERT_TRUE(SendMessageW(info.hwndItem, EM_GETCUEBANNER, reinterpret_cast<WPARAM>(shown),
+                           std::size(shown)));
+  EXPECT_EQ(std::wstring(shown), Wide(profile::CataloguePlaceholder(own)));
+}
+
 }  // namespace
