@@ -278,6 +278,16 @@ LRESULT TDialSpinEdit::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return Base(message, wParam, lParam);
     }
+    case WM_PAINT:
+    case WM_NCPAINT: {
+      // The system's edit, themed, redraws its whole face and frame on focus changes and as text
+      // is typed or set, arrows and dial included: they are drawn again over it, at once.
+      const LRESULT result = Base(message, wParam, lParam);
+      for (const HWND child : {FUpDown, FDialButton})
+        if (child)
+          RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+      return result;
+    }
     case WM_DPICHANGED_AFTERPARENT:
       LayoutChildren();
       return 0;
