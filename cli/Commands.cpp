@@ -17,6 +17,7 @@
 #include "profile/CommandLine.h"
 #include "profile/Form.h"
 #include "profile/FormLayout.h"
+#include "profile/Inspection.h"
 #include "profile/LoadOnce.h"
 #include "profile/Marks.h"
 #include "profile/SaveBounds.h"
@@ -82,10 +83,29 @@ class EUsage : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// What a command found: errors refuse a save, warnings only tell.
+// What a command found: errors refuse a save, questions need --force, warnings only tell.
 struct TFindings {
   std::vector<std::string> Errors;
+  std::vector<std::string> Questions;
   std::vector<std::string> Warnings;
+
+  // The file's findings, each where its weight puts it.
+  void Inspection(const profile::TInspection& inspection) {
+    for (const profile::TFinding& finding : inspection.Findings) {
+      const std::string text = profile::Describe(finding);
+      switch (profile::WeightOf(finding.What)) {
+        case profile::TWeight::Refuses:
+          Errors.push_back(text);
+          break;
+        case profile::TWeight::NeedsYes:
+          Questions.push_back("保存すると失われます: " + text);
+          break;
+        case profile::TWeight::Warning:
+          Warnings.push_back(text + "。");
+          break;
+      }
+    }
+  }
 
   void Problems(const std::vector<profile::TProblem>& problems) {
     for (const profile::TProblem& problem : problems)
@@ -121,6 +141,8 @@ struct TFindings {
   void Put(std::string& to, std::string_view prefix, bool labelled) const {
     for (const std::string& error : Errors)
       PutLines(to, std::string(prefix) + (labelled ? "エラー: " : ""), error);
+    for (const std::string& question : Questions)
+      PutLines(to, std::string(prefix) + "要確認: ", question);
     for (const std::string& warning : Warnings) {
       const std::size_t head = warning.find('\n');
       if (head == std::string::npos) {
@@ -273,9 +295,12 @@ bool SaveRefused(const std::string& path, bool force, TConsole& console) {
 int Show(const TArguments& parsed, TConsole& console) {
   const std::string& path = OneFile(parsed);
   if (parsed.Has("--json")) {
-    // The fields and the lines left out come from one read, so both are of one version.
+    // The fields, the lines left out and the findings come from one read, so all are of one
+    // version of the file.
     const profile::TReadFile read = profile::LoadProfileAndBytes(path);
-    console.Out += ShowJson(read.Profile, {read.Bytes.Data.get(), read.Bytes.Size}).dump(2) + "\n";
+    console.Out +=
+        ShowJson(read.Profile, {read.Bytes.Data.get(), read.Bytes.Size}, read.Inspection).dump(2) +
+        "\n";
     return kDone;
   }
   const profile::TChannelProfile profile = LoadExisting(path);
@@ -318,9 +343,14 @@ int Check(const TArguments& parsed, TConsole& console) {
   for (const std::string& path : parsed.Files) {
     try {
       if (path.empty()) throw EUsage(std::string(profile::EmptyFileNameText));
-      const TFindings findings = CheckProfile(LoadExisting(path));
+      const profile::TChannelProfile loaded = LoadExisting(path);
+      TFindings findings = CheckProfile(loaded);
+      profile::TInspection inspection = profile::InspectChannelFile(path);
+      const profile::TFormText form = profile::FormFromProfile(loaded);
+      profile::InspectFields(form.Name, form.Server, inspection);
+      findings.Inspection(inspection);
       findings.Put(console.Out, path + ": ", true);
-      if (!findings.Errors.empty()) code = std::max(code, kProblems);
+      if (!findings.Errors.empty() || !findings.Questions.empty()) code = std::max(code, kProblems);
     } catch (const EUsage&) {
       throw;
     } catch (...) {
@@ -411,9 +441,8 @@ int Set(const TArguments& parsed, TConsole& console) {
         kept > 0 ? profile.Channels[static_cast<std::size_t>(kept) - 1].Name : std::string();
   }
   if (start) {
-    // Typed as a channel is typed: "#" in front unless it has a channel prefix.
-    const std::u16string wanted =
-        !start->empty() && !irc::IsChannelPrefix(start->front()) ? u"#" + *start : *start;
+    // Typed as a channel is typed.
+    const std::u16string wanted = irc::TypedChannelName(*start);
     const int entry = StartEntryOf(wanted, DecodedNames(profile), findings);
     if (entry > 0)
       profile.StartChannel = profile.Channels[static_cast<std::size_t>(entry) - 1].Name;
@@ -432,7 +461,16 @@ int Set(const TArguments& parsed, TConsole& console) {
     return kProblems;
   }
   if (exists && SaveRefused(path, parsed.Has("--force"), console)) return kProblems;
-  profile::SaveProfile(profile, path);
+  // Only the fields named change; every other line stays as the file has it.
+  profile::TWrittenFields fields;
+  fields.Name = name.has_value();
+  fields.Server = server.has_value();
+  fields.Port = port.has_value();
+  fields.Encoding = utf8.has_value();
+  fields.Channels = !typed.empty();
+  fields.StartChannel = !typed.empty() || start || parsed.Has("--no-start");
+  fields.Message = message.has_value();
+  profile::SaveProfile(profile, path, fields);
   findings.Marks(profile::FormFromProfile(profile));
   findings.Put(console.Err, path + ": ", true);
   PutLine(console.Out, profile::SavedMessage(profile::DisplayName(path)));

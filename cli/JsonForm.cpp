@@ -11,6 +11,8 @@
 #include <unordered_set>
 
 #include "ini/BigIni.h"
+#include "ini/LineRules.h"
+#include "profile/Inspection.h"
 #include "profile/Texts.h"
 #include "profile/WindowsNames.h"
 #include "rtl/Cp932.h"
@@ -34,8 +36,7 @@ std::string Utf8(std::u16string_view text) {
 // A byte of the file that is no text stands in the window's text as a lone surrogate of its own
 // (rtl::DecodeCp932Lossless); JSON can only show it as U+FFFD.
 bool HoldsStandIn(std::u16string_view text) {
-  return std::any_of(text.begin(), text.end(),
-                     [](char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; });
+  return std::any_of(text.begin(), text.end(), rtl::IsByteStandIn);
 }
 
 // 1-based line and character of the byte at offset: characters as the user's editor counts
@@ -317,7 +318,7 @@ std::vector<std::string> OtherLines(std::string_view fileBytes, const rtl::TStri
   TSection* filling = nullptr;
   for (int i = 0; i < canonical.Count(); ++i) {
     const std::string& line = canonical.Strings(i);
-    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+    if (ini::IsSectionHeader(line)) {
       filling = &sections[rtl::NameKey(std::string_view(line).substr(1, line.size() - 2))];
       filling->header = line;
     } else if (!line.empty() && filling) {
@@ -334,7 +335,7 @@ std::vector<std::string> OtherLines(std::string_view fileBytes, const rtl::TStri
   while (splitter.Next(span)) {
     const std::string_view line(span.data(), span.size());
     if (line.empty()) continue;
-    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+    if (ini::IsSectionHeader(line)) {
       const std::string key = rtl::NameKey(line.substr(1, line.size() - 2));
       const bool first = seen.insert(key).second;
       const auto found = sections.find(key);
@@ -354,7 +355,8 @@ std::vector<std::string> OtherLines(std::string_view fileBytes, const rtl::TStri
   return other;
 }
 
-TJson LeftOut(const profile::TFormText& form, std::string_view fileBytes) {
+TJson LeftOut(const profile::TFormText& form, std::string_view fileBytes,
+              const profile::TInspection& inspection) {
   // What a new file from this document holds: the form saved into an empty document. A NUL is
   // shown in the document but no file can hold it, so its field counts as empty here and the
   // file's line as left out.
@@ -393,11 +395,8 @@ TJson LeftOut(const profile::TFormText& form, std::string_view fileBytes) {
   if (HoldsStandIn(form.Message)) undecodable.push_back("/message");
   if (!undecodable.empty()) leftOut["undecodable"] = std::move(undecodable);
 
-  // Reading stops at a byte 26: what follows it is no part of any field.
-  const std::size_t end = fileBytes.find('\x1A');
-  if (end != std::string_view::npos &&
-      fileBytes.find_first_not_of(std::string_view("\r\n\x1A"), end) != std::string_view::npos)
-    leftOut["textAfterByte26"] = true;
+  // What the core finds lost, in its own words.
+  if (inspection.Find(profile::TFinding::TextAfterEndMark)) leftOut["textAfterByte26"] = true;
   return leftOut;
 }
 
@@ -538,7 +537,8 @@ std::string DocumentTooLargeText(std::string_view source) {
          std::to_string(kMaxJsonBytes) + " バイトです。";
 }
 
-TJson ShowJson(const profile::TChannelProfile& profile, std::string_view fileBytes) {
+TJson ShowJson(const profile::TChannelProfile& profile, std::string_view fileBytes,
+               const profile::TInspection& inspection) {
   const profile::TFormText form = profile::FormFromProfile(profile);
   TJson document;
   document["name"] = Utf8(form.Name);
@@ -552,8 +552,19 @@ TJson ShowJson(const profile::TChannelProfile& profile, std::string_view fileByt
   document["start"] =
       form.StartEntry > 0 ? Utf8(form.Channels[form.StartEntry - 1].Name) : std::string();
   document["message"] = Utf8(form.Message);
-  TJson leftOut = LeftOut(form, fileBytes);
+  TJson leftOut = LeftOut(form, fileBytes, inspection);
   if (!leftOut.empty()) document["leftOut"] = std::move(leftOut);
+  // What the file's inspection found, each with its weight for a save, as every front end
+  // weighs it.
+  TJson findings = TJson::array();
+  for (const profile::TFinding& finding : inspection.Findings) {
+    const profile::TWeight weight = profile::WeightOf(finding.What);
+    findings.push_back({{"weight", weight == profile::TWeight::Refuses    ? "refuses"
+                                   : weight == profile::TWeight::NeedsYes ? "needsYes"
+                                                                          : "warning"},
+                        {"text", profile::Describe(finding)}});
+  }
+  if (!findings.empty()) document["findings"] = std::move(findings);
   return document;
 }
 

@@ -14,6 +14,7 @@
 
 #include "profile/ChannelProfile.h"
 #include "profile/Form.h"
+#include "profile/Inspection.h"
 
 namespace qchannel {
 
@@ -49,8 +50,10 @@ std::string DocumentTooLargeText(std::string_view source);
 
 // The profile as the window shows it. fileBytes are the bytes of the file it was read from:
 // the lines a file written from this document would not hold, the fields whose bytes are no text
-// and any text after a byte 26 are listed under "leftOut", which is absent when nothing is.
-TJson ShowJson(const profile::TChannelProfile& profile, std::string_view fileBytes);
+// and any text after a byte 26 are listed under "leftOut", which is absent when nothing is; what
+// the file's inspection found (profile/Inspection.h) under "findings", each with its weight.
+TJson ShowJson(const profile::TChannelProfile& profile, std::string_view fileBytes,
+               const profile::TInspection& inspection);
 
 // One channel file described by a document: the form it fills, the start channel it names (found
 // among the channels by the caller), and for an element of an array the file it goes to.

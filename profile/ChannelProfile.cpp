@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <unordered_set>
 
 #include "ini/BigIni.h"
+#include "ini/ClientView.h"
+#include "ini/KeyText.h"
 #include "ini/LineRules.h"
-#include "ini/LoadLimit.h"
 #include "profile/FormLayout.h"
+#include "profile/Inspection.h"
 #include "rtl/Cp932.h"
 #include "rtl/PathKind.h"
-#include "rtl/TextFile.h"
 #include "rtl/Utf16.h"
 #include "rtl/Utf8.h"
 
@@ -54,64 +54,6 @@ bool FindControl(std::string_view bytes, TField field, std::string_view channel,
   return true;
 }
 
-struct TFileContent {
-  bool any = false;  // some line holds something
-  TLostContent lost;
-};
-
-bool OnlyLineEnds(std::string_view bytes) {
-  return bytes.find_first_not_of(std::string_view("\r\n\x1A")) == std::string_view::npos;
-}
-
-// True when reading drops text after a byte 26: the rest of a physical line after one inside it,
-// or everything after one that starts a line, line ends and further byte 26 aside.
-bool TextAfterEndMark(std::string_view all) {
-  for (std::size_t start = 0; start < all.size();) {
-    const std::size_t lf = all.find('\n', start);
-    const std::size_t end = lf == std::string_view::npos ? all.size() : lf;
-    if (all[start] == '\x1A') return !OnlyLineEnds(all.substr(start));
-    const std::size_t mark = all.find('\x1A', start);
-    if (mark < end && !OnlyLineEnds(all.substr(mark, end - mark))) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-TFileContent InspectFile(const std::string& fileName) {
-  if (fileName.empty() || rtl::PathKind(fileName) != rtl::TPathKind::File) return {};
-  rtl::TTextBuffer bytes = ini::ReadBounded(fileName, 0);
-  const std::string_view all(bytes.Data.get(), bytes.Size);
-  TFileContent content;
-  TLostContent& lost = content.lost;
-  lost.NulBytes = all.find('\0') != std::string_view::npos;
-  lost.TextAfterEndMark = TextAfterEndMark(all);
-  // The sections by the engine's rules (a header is a line "[" ... "]"; a later section of an
-  // earlier one's name is dropped with its lines), told apart by the comparison's own key.
-  std::unordered_set<std::string> names;
-  std::unordered_set<std::string> dropped;
-  rtl::TLineSplitter splitter({bytes.Data.get(), bytes.Size});
-  std::span<char> line;
-  bool inSection = false;
-  while (splitter.Next(line)) {
-    if (line.empty()) continue;
-    content.any = true;
-    if (ini::IsSectionHeader({line.data(), line.size()})) {
-      inSection = true;
-      const std::string_view name(line.data() + 1, line.size() - 2);
-      std::string key = rtl::NameKey(name);
-      if (names.insert(key).second) {
-        for (const char* channel : {ChannelFile::Dest, ChannelFile::Channels, ChannelFile::Start})
-          if (rtl::SameName(name, channel)) lost.ChannelSections = true;
-      } else if (dropped.insert(std::move(key)).second) {
-        lost.DroppedSections.push_back(Utf8(rtl::DecodeCp932Lossless(name)));
-      }
-    } else if (!inSection) {
-      ++lost.LinesBeforeFirstHeader;
-    }
-  }
-  return content;
-}
-
 }  // namespace
 
 std::string DisplayName(std::string_view path) {
@@ -121,32 +63,6 @@ std::string DisplayName(std::string_view path) {
   const std::size_t slash = path.find_last_of('/');
 #endif
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-TLostContent SaveWouldLoseContent(const std::string& fileName) {
-  return InspectFile(fileName).lost;
-}
-
-std::string SaveLossQuestion(const TLostContent& lost, const std::string& displayName) {
-  if (!lost.ChannelSections)
-    return "「" + displayName +
-           "」はチャンネル設定ファイルではありません。\n"
-           "保存すると、このファイルのほかの内容は失われます。\n"
-           "それでも保存しますか？";
-  std::string text = "「" + displayName + "」に保存すると、次の内容は失われます。\n";
-  if (lost.LinesBeforeFirstHeader > 0)
-    text += "・最初のセクションより前の " + std::to_string(lost.LinesBeforeFirstHeader) + " 行\n";
-  if (lost.TextAfterEndMark)
-    text += "・ファイルの終わりを示す文字 (文字コード 26) より後ろのテキスト\n";
-  if (lost.NulBytes) text += "・NUL 文字 (文字コード 0) を含むテキスト\n";
-  if (!lost.DroppedSections.empty()) {
-    text +=
-        "・前のセクションと同じ名前 (大文字と小文字は区別しません) のため読み込まれないセクション";
-    for (std::size_t i = 0; i < lost.DroppedSections.size(); ++i)
-      text += (i == 0 ? "「[" : "、「[") + lost.DroppedSections[i] + "]」";
-    text += "とその行\n";
-  }
-  return text + "それでも保存しますか？";
 }
 
 const TFieldNames& DefaultFieldNames() {
@@ -270,7 +186,7 @@ void TChannelProfile::Read(ini::TBigIniFile& file) {
   namespace cf = ChannelFile;
   if (!file.HasSection(cf::Dest) && !file.HasSection(cf::Channels) && !file.HasSection(cf::Start) &&
       (file.Sections.Count() > 0 || rtl::PathKind(file.FileName()) == rtl::TPathKind::Folder ||
-       InspectFile(file.FileName()).any))
+       InspectFile(file.FileName()).HoldsText))
     throw EProfileError(DisplayName(file.FileName()) +
                         "はチャンネル設定ファイルではありません。読み込みを中止しました。");
   const std::int32_t count = file.ReadInteger(cf::Channels, cf::Count, 0);
@@ -289,25 +205,80 @@ void TChannelProfile::Read(ini::TBigIniFile& file) {
   Message = file.ReadString(cf::Start, cf::Message, "");
 }
 
-void TChannelProfile::Write(ini::TBigIniFile& file) const {
+namespace {
+
+// key is prefix and n in decimal, 1 to count, without leading zeros, letter case ignored.
+bool NumberedKey(std::string_view key, std::string_view prefix, std::size_t count) {
+  if (key.size() <= prefix.size() || !ini::SameKey(key.substr(0, prefix.size()), prefix))
+    return false;
+  const std::string_view digits = key.substr(prefix.size());
+  if (digits.size() > 9 || digits.front() == '0') return false;
+  std::size_t n = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return n <= count;
+}
+
+// The chat client must read every key a save writes from the line the save writes it to.
+void MatchClientReading(ini::TBigIniFile& file, const TWrittenFields& fields,
+                        std::size_t channels) {
+  namespace cf = ChannelFile;
+  auto given = [](std::initializer_list<std::pair<bool, const char*>> names) {
+    return [names](std::string_view key) {
+      return std::any_of(names.begin(), names.end(), [&](const auto& name) {
+        return name.first && ini::SameKey(key, name.second);
+      });
+    };
+  };
+  const ini::TWrittenKeys keys[] = {
+      {cf::Dest, given({{fields.Name, cf::Name},
+                        {fields.Server, cf::Server},
+                        {fields.Port, cf::Port},
+                        {fields.Encoding, cf::UseUTF8}})},
+      {cf::Channels,
+       [&](std::string_view key) {
+         return fields.Channels &&
+                (ini::SameKey(key, cf::Count) || NumberedKey(key, "Name.", channels) ||
+                 NumberedKey(key, "AutoConnect.", channels));
+       }},
+      {cf::Start, given({{fields.StartChannel, cf::Channel}, {fields.Message, cf::Message}})},
+  };
+  ini::MatchClientReading(file, keys);
+}
+
+}  // namespace
+
+void TChannelProfile::Write(ini::TBigIniFile& file, const TWrittenFields& fields) const {
   if (const std::vector<TProblem> problems = Problems(); !problems.empty())
     throw EProfileError(Describe(problems));
   // A file the next load would refuse is not written either.
   if (Channels.size() > static_cast<std::size_t>(ChannelFile::MaxChannels))
     throw TooManyChannels(file.FileName(), static_cast<std::int64_t>(Channels.size()));
   namespace cf = ChannelFile;
-  file.WriteString(cf::Dest, cf::Name, Name);
-  file.WriteString(cf::Dest, cf::Server, Server);
-  file.WriteInteger(cf::Dest, cf::Port, static_cast<std::int32_t>(Port));
-  file.WriteBool(cf::Dest, cf::UseUTF8, UseUTF8);
-  file.WriteInteger(cf::Channels, cf::Count, static_cast<std::int32_t>(Channels.size()));
-  for (std::size_t i = 0; i < Channels.size(); ++i) {
+  MatchClientReading(file, fields, Channels.size());
+  // A field left out is written only where the file lacks its key: what every channel file holds.
+  auto wanted = [&](bool given, const char* section, const char* key) {
+    return given || !file.HasKey(section, key);
+  };
+  if (wanted(fields.Name, cf::Dest, cf::Name)) file.WriteString(cf::Dest, cf::Name, Name);
+  if (wanted(fields.Server, cf::Dest, cf::Server)) file.WriteString(cf::Dest, cf::Server, Server);
+  if (wanted(fields.Port, cf::Dest, cf::Port))
+    file.WriteInteger(cf::Dest, cf::Port, static_cast<std::int32_t>(Port));
+  if (wanted(fields.Encoding, cf::Dest, cf::UseUTF8))
+    file.WriteBool(cf::Dest, cf::UseUTF8, UseUTF8);
+  if (wanted(fields.Channels, cf::Channels, cf::Count))
+    file.WriteInteger(cf::Channels, cf::Count, static_cast<std::int32_t>(Channels.size()));
+  for (std::size_t i = 0; fields.Channels && i < Channels.size(); ++i) {
     const int n = static_cast<int>(i) + 1;
     file.WriteString(cf::Channels, cf::ChannelName(n), Channels[i].Name);
     file.WriteBool(cf::Channels, cf::AutoConnect(n), Channels[i].AutoConnect);
   }
-  file.WriteString(cf::Start, cf::Channel, StartChannel);
-  file.WriteString(cf::Start, cf::Message, Message);
+  if (wanted(fields.StartChannel, cf::Start, cf::Channel))
+    file.WriteString(cf::Start, cf::Channel, StartChannel);
+  if (wanted(fields.Message, cf::Start, cf::Message))
+    file.WriteString(cf::Start, cf::Message, Message);
 }
 
 int TChannelProfile::StartIndex() const {

@@ -76,6 +76,14 @@ class TTextEncoder {
   std::vector<TProblem> FProblems;
 };
 
+// Which fields a write sets. A field left out keeps its line as the file has it, byte for byte,
+// even where the file's reader cannot take it; its key is written only where the file lacks it
+// (the channels' own keys never are).
+struct TWrittenFields {
+  bool Name = true, Server = true, Port = true, Encoding = true, Channels = true,
+       StartChannel = true, Message = true;
+};
+
 class TChannelProfile {
  public:
   std::string Name;
@@ -94,9 +102,9 @@ class TChannelProfile {
   // for a file that is not a channel file (it holds something, but none of the sections Dest,
   // Channels and Start) and for one that claims more than ChannelFile::MaxChannels channels.
   void Read(ini::TBigIniFile& file);
-  // Writes every key in the file's order. Throws EProfileError, before the first write, when
-  // Problems() finds anything or there are more channels than a load takes (TooManyChannels).
-  void Write(ini::TBigIniFile& file) const;
+  // Writes the keys of fields in the file's order. Throws EProfileError, before the first write,
+  // when Problems() finds anything or there are more channels than a load takes (TooManyChannels).
+  void Write(ini::TBigIniFile& file, const TWrittenFields& fields = {}) const;
 
   // Text that would not read back as it stands (line breaks, byte 26, NUL), and a port outside
   // the file's range; at most one problem per field and channel.
@@ -106,33 +114,5 @@ class TChannelProfile {
   // empty StartChannel).
   int StartIndex() const;
 };
-
-// What a save into an existing file would not keep of it. A save writes the document's sections
-// in the engine's layout, so it drops what the engine does not load.
-struct TLostContent {
-  int LinesBeforeFirstHeader = 0;  // lines that hold something before the first section header
-  bool TextAfterEndMark = false;   // text after a byte 26, which ends a line or the whole file
-  bool NulBytes = false;           // NUL bytes: the file is not text
-  // Sections dropped for a name equal to an earlier section's, letter case ignored (the earlier
-  // one is kept), in UTF-8 as their headers spell them; each name once.
-  std::vector<std::string> DroppedSections;
-  // The file holds a section Dest, Channels or Start: it is a channel file, whatever else it has.
-  bool ChannelSections = false;
-
-  explicit operator bool() const {
-    return LinesBeforeFirstHeader > 0 || TextAfterEndMark || NulBytes || !DroppedSections.empty();
-  }
-  bool operator==(const TLostContent&) const = default;
-};
-
-// What a save into fileName would lose: nothing for a missing or empty file, or a channel file
-// that holds only what a save keeps. Reads the file within the channel file bound; throws
-// rtl::EInOutError when it exists but cannot be read, or is past the bound (ini::FileTooLarge).
-TLostContent SaveWouldLoseContent(const std::string& fileName);
-
-// The question a window asks before such a save, in UTF-8: that the file named displayName is no
-// channel file (only when it holds none of the channel sections), or what of it would go; then
-// whether to save all the same.
-std::string SaveLossQuestion(const TLostContent& lost, const std::string& displayName);
 
 }  // namespace profile

@@ -3,6 +3,7 @@
 #include "ini/BigIni.h"
 #include "ini/LoadLimit.h"
 #include "profile/FormLayout.h"
+#include "profile/Inspection.h"
 #include "profile/Marks.h"
 #include "profile/Texts.h"
 #include "rtl/Cp932.h"
@@ -97,23 +98,34 @@ TChannelProfile LoadProfile(const std::string& path) {
 std::optional<std::string> SaveQuestion(const std::string& path) {
   // The save dialog does not ask before replacing a file; a file whose content a save would not
   // keep is another matter.
-  const TLostContent lost = SaveWouldLoseContent(path);
-  if (!lost) return std::nullopt;
-  return SaveLossQuestion(lost, DisplayName(path));
+  return profile::SaveQuestion(InspectFile(path), DisplayName(path));
 }
 
-void SaveProfile(const TChannelProfile& profile, const std::string& path) {
+void SaveProfile(const TChannelProfile& profile, const std::string& path,
+                 const TWrittenFields& fields) {
   ini::TBigIniFile file(path);
-  profile.Write(file);
+  profile.Write(file, fields);
   // Only a file that is really on disk is confirmed.
   file.Commit();
 }
 
+namespace {
+
+// Names compare as the file will hold them: look-alikes the code page writes as one code (¢ and
+// ￠) are one name, as they are for the chat client. Text the code page cannot hold compares as
+// shown.
+std::string FileKey(std::u16string_view name) {
+  if (const std::optional<std::string> bytes = rtl::EncodeCp932(name)) return rtl::NameKey(*bytes);
+  return rtl::NameKey(name);
+}
+
+}  // namespace
+
 int FindName(std::span<const std::u16string> names, std::u16string_view name) {
   if (name.empty()) return -1;
-  const std::string key = rtl::NameKey(name);
+  const std::string key = FileKey(name);
   for (std::size_t i = 0; i < names.size(); ++i)
-    if (rtl::NameKey(names[i]) == key) return static_cast<int>(i);
+    if (FileKey(names[i]) == key) return static_cast<int>(i);
   return -1;
 }
 
@@ -122,8 +134,7 @@ std::optional<TChannelAdd> AddChannel(std::u16string_view typed,
   if (typed.empty()) return std::nullopt;
   // Every channel name carries one of IRC's channel-type prefixes; nothing is trimmed.
   TChannelAdd add;
-  add.Name =
-      irc::IsChannelPrefix(typed.front()) ? std::u16string(typed) : u"#" + std::u16string(typed);
+  add.Name = irc::TypedChannelName(typed);
   // A name IRC cannot carry would be saved into a file the client can never use.
   if (std::string refusal = RefusalText(add.Name); !refusal.empty()) throw EProfileError(refusal);
   add.Existing = FindName(channels, add.Name);

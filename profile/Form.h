@@ -67,7 +67,9 @@ TChannelProfile LoadProfile(const std::string& path);
 // nothing when a save keeps everything (or there is no file).
 std::optional<std::string> SaveQuestion(const std::string& path);
 // Writes profile into path, keeping the file's other lines, and makes sure it is on disk.
-void SaveProfile(const TChannelProfile& profile, const std::string& path);
+// fields: those the save sets (see TChannelProfile::Write); a window sets them all.
+void SaveProfile(const TChannelProfile& profile, const std::string& path,
+                 const TWrittenFields& fields = {});
 
 // Adding the typed text as a channel: the name gets "#" in front unless it starts with one of
 // IRC's channel prefixes; nothing is trimmed. Nothing to add for empty text. Throws

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace irc {
@@ -87,6 +88,13 @@ TNameRefusal RefuseChannelNameCp932(std::string_view name);
 // True for the four prefixes of channel names: "!", "#", "&", "+".
 constexpr bool IsChannelPrefix(char16_t c) {
   return c == u'!' || c == u'#' || c == u'&' || c == u'+';
+}
+
+// A channel name as the user types it: "#" in front unless it starts with one of the prefixes;
+// nothing is trimmed. Empty text stays empty.
+inline std::u16string TypedChannelName(std::u16string_view typed) {
+  if (typed.empty() || IsChannelPrefix(typed.front())) return std::u16string(typed);
+  return u"#" + std::u16string(typed);
 }
 
 }  // namespace irc

@@ -19,6 +19,7 @@ TReadFile LoadProfileAndBytes(const std::string& path) {
     return read;
   }
   read.Bytes = ini::ReadBounded(path, 0);
+  read.Inspection = InspectBytes({read.Bytes.Data.get(), read.Bytes.Size});
   // The document packs its lines into the bytes it is given; the caller keeps the file's own.
   rtl::TTextBuffer copy;
   copy.Data = std::make_unique<char[]>(std::max<std::size_t>(read.Bytes.Size, 1));
@@ -27,6 +28,7 @@ TReadFile LoadProfileAndBytes(const std::string& path) {
   ini::TBigIniFile file("");
   file.LoadBytes(path, std::move(copy));
   read.Profile.Read(file);
+  InspectValues(file, read.Inspection);
   return read;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "profile/ChannelProfile.h"
+#include "profile/Inspection.h"
 #include "rtl/TextFile.h"
 
 namespace profile {
@@ -12,10 +13,12 @@ namespace profile {
 struct TReadFile {
   TChannelProfile Profile;
   rtl::TTextBuffer Bytes;
+  // What a load of those bytes leaves out and a save into the file would change.
+  TInspection Inspection;
 };
 
-// Reads path within the channel file bound and loads the profile from those bytes. Throws as
-// LoadProfile does.
+// Reads path within the channel file bound, loads the profile from those bytes and inspects them.
+// Throws as LoadProfile does.
 TReadFile LoadProfileAndBytes(const std::string& path);
 
 }  // namespace profile

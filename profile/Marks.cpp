@@ -37,9 +37,22 @@ std::string CharAt(std::u16string_view text, std::size_t index) {
 
 }  // namespace
 
+bool ClientStrips(std::u16string_view value) {
+  if (value.empty()) return false;
+  const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+  if (blank(value.front()) || blank(value.back())) return true;
+  return value.size() >= 2 && value.front() == value.back() &&
+         (value.front() == u'"' || value.front() == u'\'');
+}
+
+std::string ClientStripsText() {
+  return "チャット クライアントは、両端の空白とタブ、全体を囲む一組の引用符 (\" か ') を"
+         "取り除いて読みます。";
+}
+
 std::string ChannelMarkText(std::u16string_view name, irc::TEncoding encoding) {
   const irc::TNameCheck check = irc::CheckChannelName(name, encoding);
-  if (!check.Warns()) return {};
+  if (!check.Warns()) return ClientStrips(name) ? ClientStripsText() : std::string();
   std::string text =
       EncodingName(encoding) + " で " + std::to_string(check.wire.bytes) + " バイトです。";
   if (check.tooLong)
@@ -54,20 +67,22 @@ std::string ChannelMarkText(std::u16string_view name, irc::TEncoding encoding) {
             "は JIS X 0208 にない文字です。クライアントによって送り方が異なり、"
             "別のチャンネルに入ることがあります。";
   }
+  if (ClientStrips(name)) text += "\n" + ClientStripsText();
   return text;
 }
 
 bool ChannelMarked(std::u16string_view name, irc::TEncoding encoding) {
-  return irc::CheckChannelName(name, encoding).Warns();
+  return irc::CheckChannelName(name, encoding).Warns() || ClientStrips(name);
 }
 
 std::string StartMessageMarkText(std::u16string_view channel, std::u16string_view message,
                                  irc::TEncoding encoding) {
   const std::size_t bytes = irc::StartLineBytes(channel, message, encoding);
-  if (irc::FitsOneLine(bytes)) return {};
+  if (irc::FitsOneLine(bytes)) return ClientStrips(message) ? ClientStripsText() : std::string();
   return "開始メッセージが IRC の 1 行に収まりません。「PRIVMSG <チャンネル> :」と改行を含めて " +
          EncodingName(encoding) + " で " + std::to_string(bytes) + " バイトです (上限 " +
-         std::to_string(irc::MaxLineBytes) + " バイト)。";
+         std::to_string(irc::MaxLineBytes) + " バイト)。" +
+         (ClientStrips(message) ? "\n" + ClientStripsText() : std::string());
 }
 
 std::string RefusalText(std::u16string_view name) {

@@ -10,6 +10,12 @@
 
 namespace profile {
 
+// True where the chat client reads value changed: it takes the blanks and tabs off both ends and
+// one pair of quotes (" or ') around the whole. The file holds the value as typed.
+bool ClientStrips(std::u16string_view value);
+// What the mark says of such a value.
+std::string ClientStripsText();
+
 // The tool tip of an entry of the channel list in the chosen encoding.
 std::string ChannelMarkText(std::u16string_view name, irc::TEncoding encoding);
 // Whether that entry has a mark at all, exactly when ChannelMarkText has words for it; found

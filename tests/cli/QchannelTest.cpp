@@ -124,6 +124,11 @@ void RunTable(const std::vector<TCase>& cases) {
   }
 }
 
+// Lines of numbers the file's reader cannot take: each reads as its default.
+const std::string kUnread =
+    Replace(Replace(Replace(kSample, "Port=6667", "Port=7000 ;old"), "UseUTF8=0", "UseUTF8=1 "),
+            "AutoConnect.1=1", "AutoConnect.1=no");
+
 TEST(Qchannel, ShowAndCheck) {
   RunTable({
       {"show prints the fields as the window shows them",
@@ -180,7 +185,17 @@ TEST(Qchannel, ShowAndCheck) {
       "/name"
     ],
     "textAfterByte26": true
-  }
+  },
+  "findings": [
+    {
+      "weight": "needsYes",
+      "text": "ファイルの終わりを示す文字 (文字コード 26) より後ろのテキスト"
+    },
+    {
+      "weight": "needsYes",
+      "text": "前のセクションと同じ名前 (大文字と小文字は区別しません) のため読み込まれないセクション「[Dest]」とその行"
+    }
+  ]
 }
 )",
        {{"f.qchannel", kForeign}}},
@@ -249,6 +264,24 @@ TEST(Qchannel, ShowAndCheck) {
        "@w.qchannel: 警告: 入るチャンネル「#ｱ」: ISO-2022-JP で 8 バイトです。 「ｱ」(半角カタカナ)"
        "は JIS X 0208 にない文字です。クライアントによって送り方が異なり、別のチャンネルに"
        "入ることがあります。\n"},
+      {"check names each line of a number the reader cannot take, as a warning",
+       {{"u.qchannel", kUnread}},
+       {"check", "@u.qchannel"},
+       "",
+       0,
+       "@u.qchannel: 警告: 「Port=7000 ;old」は数として読めないため、6667 として扱われます。\n"
+       "@u.qchannel: 警告: 「UseUTF8=1 」は数として読めないため、0 として扱われます。\n"
+       "@u.qchannel: 警告: 「AutoConnect.1=no」は数として読めないため、1 として扱われます。\n"},
+      {"check names every field the chat client reads without its blanks or quotes",
+       {{"b.qchannel", Replace(Replace(kSample, "Name=Sample Network", "Name=Net "),
+                               "Message=\x82\xE6\x82\xA4\x82\xB1\x82\xBB", "Message=\"hi\"")}},
+       {"check", "@b.qchannel"},
+       "",
+       0,
+       "@b.qchannel: 警告: メッセージ: チャット クライアントは、両端の空白とタブ、全体を囲む"
+       "一組の引用符 (\" か ') を取り除いて読みます。\n"
+       "@b.qchannel: 警告: つなぐ場所: チャット クライアントは、両端の空白とタブ、全体を囲む"
+       "一組の引用符 (\" か ') を取り除いて読みます。\n"},
       {"check: a file the save button would stay off for",
        {{"e.qchannel", "[Dest]\r\nServer=s\r\n"}},
        {"check", "@e.qchannel"},
@@ -273,6 +306,45 @@ TEST(Qchannel, ShowAndCheck) {
        {},
        "none.qchannel"},
   });
+}
+
+// check fails a file exactly when set without --force refuses it, and show --json reports what
+// both go by.
+TEST(Qchannel, CheckSetAndJsonAgree) {
+  struct TFile {
+    const char* name;
+    std::string file;
+    bool needsYes;
+    bool textAfterByte26;
+  };
+  const TFile cases[] = {
+      {"the window's file", kSample, false, false},
+      {"a byte 26 that only ends a line",
+       Replace(kSample, "Name=Sample Network\r\n", "Name=Sample Network\x1A\r\n"), false, false},
+      {"a byte 26 that ends the file", kSample + "\x1A\r\n", false, false},
+      {"text after a byte 26", kSample + "\x1A[Other]\r\n", true, true},
+      {"a line before the first section", "stray line\r\n" + kSample, true, false},
+      {"a lone CR inside a line",
+       Replace(kSample, "Server=server1\r\n", "Server=server1\rPort=7000\r\n"), true, false},
+  };
+  for (const TFile& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTempDir dir;
+    const std::string path = dir.Put("f.qchannel", c.file);
+    const TRun check = RunQchannel({"check", path});
+    EXPECT_EQ(check.Code, c.needsYes ? 1 : 0) << check.Out << check.Err;
+    EXPECT_EQ(check.Out.find("要確認: ") != std::string::npos, c.needsYes) << check.Out;
+
+    const TRun json = RunQchannel({"show", "--json", path});
+    EXPECT_EQ(json.Code, 0);
+    EXPECT_EQ(json.Out.find("\"needsYes\"") != std::string::npos, c.needsYes) << json.Out;
+    EXPECT_EQ(json.Out.find("\"textAfterByte26\": true") != std::string::npos, c.textAfterByte26)
+        << json.Out;
+
+    const TRun set = RunQchannel({"set", path, "--message", "x"});
+    EXPECT_EQ(set.Code, c.needsYes ? 1 : 0) << set.Err;
+    EXPECT_EQ(ReadBytes(path) == c.file, c.needsYes);
+  }
 }
 
 TEST(Qchannel, Set) {
@@ -331,6 +403,25 @@ TEST(Qchannel, Set) {
        "",
        {{"n.qchannel", std::nullopt}},
        "入るチャンネル「a,b」: チャンネル名にカンマ (,) は使えません。"},
+      {"set finds names as the file holds them: look-alikes are one channel",
+       {},
+       {"set", "@n.qchannel", "--name", "N", "--channel", "#a\xEF\xBF\xA0", "--channel",
+        "#a\xC2\xA2"},
+       "",
+       2,
+       "",
+       {{"n.qchannel", std::nullopt}},
+       "二度指定されています"},
+      {"set takes a look-alike of a channel as its start channel",
+       {},
+       {"set", "@n.qchannel", "--name", "N", "--channel", "#a\xC2\xA2", "--start", "#a\xC2\xA2"},
+       "",
+       0,
+       "n.qchannelに保存しました。\n",
+       {{"n.qchannel",
+         "[Dest]\r\nName=N\r\nServer=\r\nPort=6667\r\nUseUTF8=0\r\n\r\n[Channels]\r\n"
+         "Count=1\r\nName.1=#a\x81\x91\r\nAutoConnect.1=1\r\n\r\n[Start]\r\n"
+         "Channel=#a\x81\x91\r\nMessage=\r\n\r\n"}}},
       {"set refuses a start channel that is not in the list",
        {{"s.qchannel", kSample}},
        {"set", "@s.qchannel", "--start", "#nowhere"},
@@ -362,6 +453,29 @@ TEST(Qchannel, Set) {
        0,
        "l.qchannelに保存しました。\n",
        {{"l.qchannel", Replace(kSample, "Port=6667", "Port=7000")}}},
+      {"set keeps the lines of fields it is not given, byte for byte, even unreadable ones",
+       {{"u.qchannel", kUnread}},
+       {"set", "@u.qchannel", "--name", "New"},
+       "",
+       0,
+       "u.qchannelに保存しました。\n",
+       {{"u.qchannel", Replace(kUnread, "Name=Sample Network", "Name=New")}}},
+      {"set writes the field it is given over an unreadable line",
+       {{"u.qchannel", kUnread}},
+       {"set", "@u.qchannel", "--port", "7001"},
+       "",
+       0,
+       "u.qchannelに保存しました。\n",
+       {{"u.qchannel", Replace(kUnread, "Port=7000 ;old", "Port=7001")}}},
+      {"set adds the keys every channel file holds where they are missing",
+       {{"m.qchannel", "[Dest]\r\nName=N\r\n[Channels]\r\nCount=1\r\nName.1=#a\r\n"}},
+       {"set", "@m.qchannel", "--message", "hi"},
+       "",
+       0,
+       "m.qchannelに保存しました。\n",
+       {{"m.qchannel",
+         "[Dest]\r\nName=N\r\nServer=\r\nPort=6667\r\nUseUTF8=0\r\n\r\n[Channels]\r\n"
+         "Count=1\r\nName.1=#a\r\n\r\n[Start]\r\nChannel=\r\nMessage=hi\r\n\r\n"}}},
       {"set into a folder that does not exist is a file error",
        {},
        {"set", "@no/n.qchannel", "--name", "N", "--channel", "#a"},

@@ -215,13 +215,20 @@ TEST(AddChannel, NamesIrcCannotCarryAreRefusedSayingWhy) {
 
 TEST(AddChannel, ANameAlreadyInTheListApartFromLetterCaseIsFound) {
   const std::vector<std::u16string> list =
-      Names({u"#chat", u"#ＡＢＣ", u"#ΑΒΓ", u"#ｱ", u"#general"});
+      Names({u"#chat", u"#ＡＢＣ", u"#ΑΒΓ", u"#ｱ", u"#general", u"#a￠〜"});
   struct Case {
     std::u16string typed;
     int existing;
   } cases[] = {
-      {u"#Chat", 0}, {u"CHAT", 0},    {u"ａｂｃ", 1},  {u"αβγ", 2},
-      {u"ア", -1},   {u"general", 4}, {u"#chat ", -1},
+      {u"#Chat", 0},
+      {u"CHAT", 0},
+      {u"ａｂｃ", 1},
+      {u"αβγ", 2},
+      {u"ア", -1},
+      {u"general", 4},
+      {u"#chat ", -1},
+      // Look-alikes the file holds as one code: ¢ and ￠ are 81 91, 〜 and ～ are 81 60.
+      {u"#A¢～", 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(rtl::Utf16ToUtf8(c.typed));
@@ -318,7 +325,20 @@ TEST(Marks, NamesAndTheStartMessageAreMeasuredInTheChosenEncoding) {
        "ISO-2022-JP で 9 バイトです。\n「\uFFFD」(Shift_JIS にない文字)は JIS X 0208 にない"
        "文字です。クライアントによって送り方が異なり、別のチャンネルに入ることがあります。"},
   };
-  for (const Case& c : cases) {
+  const std::string strips =
+      "チャット クライアントは、両端の空白とタブ、全体を囲む一組の引用符 (\" か ') を取り除いて"
+      "読みます。";
+  const Case more[] = {
+      {"a tab at the end", u"#a\t", TEncoding::Utf8, strips},
+      {"a tab at the end of a long name", u"#" + std::u16string(50, u'x') + u"\t", TEncoding::Utf8,
+       "UTF-8 で 52 バイトです。\n50 バイトを超えるチャンネル名は、サーバーが切り詰めることが"
+       "あります。\n" +
+           strips},
+      {"a tab inside", u"#a\tb", TEncoding::Utf8, ""},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), std::begin(more), std::end(more));
+  for (const Case& c : all) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(profile::ChannelMarkText(c.name, c.encoding), c.mark);
     EXPECT_EQ(profile::ChannelMarked(c.name, c.encoding), !c.mark.empty());
@@ -331,6 +351,16 @@ TEST(Marks, NamesAndTheStartMessageAreMeasuredInTheChosenEncoding) {
             "開始メッセージが IRC の 1 行に収まりません。「PRIVMSG <チャンネル> :」と改行を含めて "
             "ISO-2022-JP で 513 バイトです (上限 512 バイト)。");
   EXPECT_EQ(profile::StartMessageMarkText(u"#ab", message, TEncoding::Iso2022Jp), "");
+  // What the chat client strips: blanks and tabs at the ends, one pair of quotes around the whole.
+  const struct {
+    std::u16string message;
+    bool marked;
+  } stripped[] = {{u" hi", true},    {u"hi\t", true}, {u"\"hi\"", true}, {u"'hi'", true},
+                  {u"\"hi'", false}, {u"\"", false},  {u"h i", false},   {u"", false}};
+  for (const auto& c : stripped)
+    EXPECT_EQ(profile::StartMessageMarkText(u"#a", c.message, TEncoding::Utf8),
+              c.marked ? strips : "")
+        << rtl::Utf16ToUtf8(c.message);
 }
 
 TEST(ErrorMessage, EveryExceptionEndsInASentence) {
