@@ -166,6 +166,10 @@ TProfileForm::~TProfileForm() {
   // left for the model to hear, nor for it to draw on.
   FShowing = true;
   FModel.SetListener(nullptr);
+  // By the time they go, this is only a QWidget: a handler of this window's must not run then,
+  // not even to find it has nothing to do.
+  for (QObject* child : findChildren<QObject*>())
+    QObject::disconnect(child, nullptr, this, nullptr);
   app::Guarded(this, [this] { FormDestroy(this); });
 }
 
