@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "rtl/FileOps.h"
+
 namespace rtl {
 
 // The byte that ends the text where it stands (a line that starts with it ends the file).
@@ -66,6 +68,31 @@ class TLineSplitter {
   std::span<char> bytes_;
   std::size_t read_ = 0;  // first byte not yet looked at
   bool ended_ = false;    // a byte 26 at the start of a line was seen
+};
+
+// One save of a file at a time, among all the programs that save it this way: held from the
+// read a save merges into until its commit, so that two saves land one after the other and none
+// is lost. The lock is an exclusive lock on a lock file beside the file (".NAME.lock" on POSIX,
+// "NAME.lock", hidden, on Windows), not on the file itself: a save replaces the file by a
+// rename, which would take a lock on the file away with the old file, and the file's own lock
+// is the readers' and the rewrite in place's. On POSIX the lock file is removed when the save
+// ends; a save that waited for it checks that it still holds the file of that name, and starts
+// over if not. On Windows it stays (a deleted file that is still open keeps its name from
+// everyone). Where no lock file can be made (a folder the user may not write to), the save goes on
+// as it did without one.
+//
+// Throws EInOutError (Lock) naming fileName when another save holds the file past the lock wait.
+class TSaveLock {
+ public:
+  explicit TSaveLock(const std::string& fileName);
+  ~TSaveLock();
+  TSaveLock(const TSaveLock&) = delete;
+  TSaveLock& operator=(const TSaveLock&) = delete;
+
+ private:
+  TNativePath path_;
+  TFileHandle file_{};
+  bool held_ = false;
 };
 
 // Writes a file so that the target is either the old file or the complete new one, never a

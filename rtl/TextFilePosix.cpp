@@ -246,6 +246,23 @@ void Remove(const std::string& path) noexcept {
   ::unlink(path.c_str());
 }
 
+std::string SaveLockPath(const std::string& target) {
+  return DirName(target) + "/." + BaseName(target).substr(0, 200) + ".lock";
+}
+
+int OpenSaveLock(const std::string& path, int& file) {
+  // Read and write where the user may; a lock file another user made may be only readable, and
+  // a lock needs no more.
+  file = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (file < 0 && errno == EACCES) file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  return file < 0 ? errno : 0;
+}
+
+void DropSaveLock(const std::string& path) noexcept {
+  // A save that waits for it finds it gone and makes a new one.
+  ::unlink(path.c_str());
+}
+
 void PutBack(const std::string& target, const int* open, std::string_view bytes) noexcept {
   int fd = open ? *open : ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return;

@@ -243,6 +243,24 @@ void Remove(const std::wstring& path) noexcept {
   DeleteFileW(path.c_str());
 }
 
+std::wstring SaveLockPath(const std::wstring& target) {
+  const std::size_t folder = FolderLength(target);
+  return target.substr(0, folder) + target.substr(folder, 200) + L".lock";
+}
+
+int OpenSaveLock(const std::wstring& path, TFileHandle& file) {
+  // Hidden, as the new files of a save are for the moment they live.
+  file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                     FILE_ATTRIBUTE_HIDDEN, nullptr);
+  return file == INVALID_HANDLE_VALUE ? static_cast<int>(GetLastError()) : 0;
+}
+
+void DropSaveLock(const std::wstring&) noexcept {
+  // Kept: a lock file deleted while open stays a name nobody can open until the last handle
+  // closes, and a save waiting for it would take that for a folder without lock files.
+}
+
 void PutBack(const std::wstring& target, const TFileHandle* open, std::string_view bytes) noexcept {
   constexpr std::size_t kMaxCall = 1u << 30;
   const HANDLE file = open ? *open
