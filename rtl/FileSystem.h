@@ -73,7 +73,9 @@ unsigned long ProcessId();
 int KeepWhatTheTargetHas(TFileHandle file, const TSaveSite& site, bool& fallBack);
 // Just before and just after the new file takes the target's place.
 void BeforeRename(const TNativePath& temp, const TSaveSite& site) noexcept;
-void AfterRename(const TSaveSite& site) noexcept;
+// 0, or the error of making the new name durable (the folder's sync): the new file is in place
+// either way. A file system that cannot sync folders at all is no error.
+int AfterRename(const TSaveSite& site) noexcept;
 void Remove(const TNativePath& path) noexcept;
 // The lock file of the saves of target: beside it, named after it.
 TNativePath SaveLockPath(const TNativePath& target);

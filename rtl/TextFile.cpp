@@ -389,8 +389,10 @@ void TTextFileWriter::TTarget::Commit() {
     return;
   }
   temp_.clear();
-  sys::AfterRename(site_);
   committed_ = true;
+  // The new content is in place; a save that cannot promise it stays so must not say it saved.
+  if (const int code = sys::AfterRename(site_))
+    throw EInOutError::FromSystemError(TIoFailure::SyncFolder, code, fileName_);
 }
 
 void TTextFileWriter::TTarget::CommitInPlace() {

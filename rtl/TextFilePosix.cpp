@@ -232,14 +232,16 @@ int KeepWhatTheTargetHas(int file, const TSaveSite& site, bool& fallBack) {
 
 void BeforeRename(const std::string&, const TSaveSite&) noexcept {}
 
-void AfterRename(const TSaveSite& site) noexcept {
+int AfterRename(const TSaveSite& site) noexcept {
   // The new name is what makes the file survive a crash; the data itself is already synced.
-  // A folder that cannot be synced (some file systems refuse) does not undo the replacement.
+  // A file system that cannot sync folders at all answers EINVAL: nothing more can be done
+  // there. Any other failure (EIO) means the new name may not survive a power loss.
   const int dir = ::open(DirName(site.Target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  if (dir < 0) return errno == EACCES ? 0 : errno;
+  int code = FileOps().Fsync(dir);
+  if (code == EINVAL || code == EROFS) code = 0;
+  ::close(dir);
+  return code;
 }
 
 void Remove(const std::string& path) noexcept {

@@ -237,7 +237,10 @@ void BeforeRename(const std::wstring& temp, const TSaveSite& site) noexcept {
                        site.Meta.Attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
 }
 
-void AfterRename(const TSaveSite&) noexcept {}
+int AfterRename(const TSaveSite&) noexcept {
+  // The replacement was made writing through; Windows has no folder to sync.
+  return 0;
+}
 
 void Remove(const std::wstring& path) noexcept {
   DeleteFileW(path.c_str());
