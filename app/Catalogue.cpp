@@ -54,6 +54,7 @@ std::string TProfileForm::ServersFolder() const {
 
 void TProfileForm::LoadServerCatalogue() {
   ServerList = std::make_unique<profile::TServerCatalogue>();
+  FModel.SetCatalogue(ServerList.get());
   ComboBox1->clear();
   // The groups go into the window only once they are read; a failure still shows those read
   // before it and the failing one, without servers, and selects nothing.

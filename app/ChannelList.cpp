@@ -1,6 +1,6 @@
 // The channel-list panel: the channel list with its buttons, reordering by mouse and keys and the
-// marks on names; the start-channel list that mirrors it with the start message's mark; and the
-// save button's state with its hint. The core decides; these handlers move values and show.
+// marks on names; the start-channel list with the start message's mark; and the save button's
+// state with its hint. The form model decides; these handlers hand it the user's input.
 #include <QAction>
 #include <QComboBox>
 #include <QHelpEvent>
@@ -9,59 +9,26 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
-#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolTip>
-#include <algorithm>
 #include <functional>
-#include <optional>
 
 #include "Components/ansitext/AnsiText.h"
 #include "Components/dialspin/DialSpinEdit.h"
 #include "Components/dialspin/PanelDialButton.h"
 #include "app/ErrorBox.h"
 #include "app/FProfile.h"
-#include "profile/Form.h"
-#include "profile/Marks.h"
 #include "profile/Texts.h"
 
 namespace {
-
-// Redrawing of a control is suspended for the life of this object.
-class NoRedraw {
- public:
-  explicit NoRedraw(QWidget* widget) : widget_(widget) { widget_->setUpdatesEnabled(false); }
-  ~NoRedraw() { widget_->setUpdatesEnabled(true); }
-  NoRedraw(const NoRedraw&) = delete;
-  NoRedraw& operator=(const NoRedraw&) = delete;
-
- private:
-  QWidget* widget_;
-};
-
-// Each entry keeps whether its name has a mark in UTF-8 and in ISO-2022-JP, a bit for each, found
-// when it joins the list (a name never changes there): a change of encoding then reads a number
-// per entry instead of measuring every name again.
-constexpr int kMarksRole = Qt::UserRole;
-
-int MarkBit(irc::TEncoding encoding) {
-  return encoding == irc::TEncoding::Utf8 ? 1 : 2;
-}
-
-int MarksOf(std::u16string_view name) {
-  int marks = 0;
-  for (const irc::TEncoding encoding : {irc::TEncoding::Utf8, irc::TEncoding::Iso2022Jp})
-    if (profile::ChannelMarked(name, encoding)) marks |= MarkBit(encoding);
-  return marks;
-}
 
 // The words of an entry's mark are put together when its tip is shown, for the one entry under
 // the pointer: kept in every entry, they would all be rewritten on each change of encoding, since
 // they name it. An entry without a mark leaves the tip to the list, which shows its own hint.
 class MarkTips : public QObject {
  public:
-  MarkTips(QListWidget* list, std::function<irc::TEncoding()> encoding)
-      : QObject(list), list_(list), encoding_(std::move(encoding)) {
+  MarkTips(QListWidget* list, std::function<std::string(int row)> words)
+      : QObject(list), list_(list), words_(std::move(words)) {
     list_->viewport()->installEventFilter(this);
   }
 
@@ -71,8 +38,7 @@ class MarkTips : public QObject {
     const auto* help = static_cast<QHelpEvent*>(event);
     const QListWidgetItem* item = list_->itemAt(help->pos());
     if (!item) return false;
-    const QString text =
-        ansi::FromUtf8(profile::ChannelMarkText(ansi::View(item->text()), encoding_()));
+    const QString text = ansi::FromUtf8(words_(list_->row(item)));
     if (text.isEmpty()) return false;
     QToolTip::showText(help->globalPos(), text, list_->viewport(), list_->visualItemRect(item));
     event->accept();
@@ -81,71 +47,47 @@ class MarkTips : public QObject {
 
  private:
   QListWidget* list_;
-  std::function<irc::TEncoding()> encoding_;
+  std::function<std::string(int row)> words_;
 };
 
 }  // namespace
 
-std::vector<std::u16string> TProfileForm::ChannelNames() const {
-  std::vector<std::u16string> names;
-  names.reserve(static_cast<std::size_t>(CheckListBox1->count()));
-  for (int i = 0; i < CheckListBox1->count(); ++i)
-    names.emplace_back(ansi::View(CheckListBox1->item(i)->text()));
-  return names;
-}
-
-void TProfileForm::Button1Click(QObject* Sender) {
+void TProfileForm::Button1Click(QObject* /*Sender*/) {
   // A refused name throws; the typed text stays for correcting.
-  const std::optional<profile::TChannelAdd> add =
-      profile::AddChannel(ansi::View(Edit3->text()), ChannelNames());
-  if (!add) return;
-  // A name already in the list (apart from letter case) is not added again, and the marks the
-  // user has set stay as they are.
-  if (add->Existing < 0) {
-    auto* item = new QListWidgetItem(ansi::FromUtf16(add->Name));
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Checked);
-    CheckListBox1->addItem(item);
-  }
-  Edit3->clear();
-  RefreshStartList();
-  Edit1Change(Sender);
+  FModel.AddChannel(ansi::View(Edit3->text()));
 }
 
-void TProfileForm::Button2Click(QObject* Sender) {
+void TProfileForm::Button2Click(QObject* /*Sender*/) {
   const QList<QListWidgetItem*> selected = CheckListBox1->selectedItems();
-  if (selected.isEmpty()) return;
-  delete CheckListBox1->takeItem(CheckListBox1->row(selected.front()));
-  // Qt moves the selection to a neighbour; nothing stays selected, so a second click deletes
-  // nothing.
-  CheckListBox1->setCurrentItem(nullptr);
-  CheckListBox1->clearSelection();
-  RefreshStartList();
-  Edit1Change(Sender);
-}
-
-void TProfileForm::RefreshStartList() {
-  NoRedraw noRedraw(ComboBox3);
-  const QString remembered = ComboBox3->currentText();
-  const std::vector<std::u16string> entries = profile::StartEntries(ChannelNames());
-  // One batch for the whole list: the combo box takes it in a single insertion.
-  QStringList items;
-  items.reserve(static_cast<qsizetype>(entries.size()));
-  for (const std::u16string& entry : entries) items << ansi::FromUtf16(entry);
-  ComboBox3->clear();
-  ComboBox3->addItems(items);
-  ComboBox3->setCurrentIndex(profile::KeptStartEntry(entries, ansi::View(remembered)));
+  FModel.DeleteChannel(selected.isEmpty() ? -1 : CheckListBox1->row(selected.front()));
 }
 
 void TProfileForm::Edit1Change(QObject* /*Sender*/) {
-  const profile::TSaveReadiness readiness = profile::SaveReadiness(
-      ansi::View(Edit1->text()), static_cast<std::size_t>(CheckListBox1->count()));
-  Button3->setEnabled(readiness.Ready);
-  Button3->setToolTip(ansi::FromUtf8(readiness.Hint));
+  FModel.SetName(std::u16string(ansi::View(Edit1->text())));
 }
 
-irc::TEncoding TProfileForm::ChosenEncoding() const {
-  return RB6->isChecked() ? irc::TEncoding::Utf8 : irc::TEncoding::Iso2022Jp;
+void TProfileForm::MoveSelectedChannel(int delta) {
+  const QList<QListWidgetItem*> selected = CheckListBox1->selectedItems();
+  if (selected.isEmpty()) return;
+  const int row = CheckListBox1->row(selected.front());
+  FModel.MoveChannel(row, row + delta);
+}
+
+std::vector<profile::TFormChannel> TProfileForm::ChannelsOfList() const {
+  std::vector<profile::TFormChannel> channels;
+  channels.reserve(static_cast<std::size_t>(CheckListBox1->count()));
+  for (int i = 0; i < CheckListBox1->count(); ++i) {
+    const QListWidgetItem* item = CheckListBox1->item(i);
+    channels.push_back(
+        {std::u16string(ansi::View(item->text())), item->checkState() == Qt::Checked});
+  }
+  return channels;
+}
+
+void TProfileForm::UserInput(const std::function<void()>& handler) {
+  // Inside the guard: its exception ends in the error box, never in Qt. What the window draws
+  // from the model raises the same signals, and the model has that already.
+  if (!FShowing) app::Guarded(this, handler);
 }
 
 void TProfileForm::SetUpExtras() {
@@ -156,12 +98,38 @@ void TProfileForm::SetUpExtras() {
   CheckListBox1->setDefaultDropAction(Qt::MoveAction);
   CheckListBox1->setDropIndicatorShown(true);
   CheckListBox1->setIconSize(QSize(11, 11));
+  // What the list does to its own entries (a drop) goes to the model as the list's new state.
   QAbstractItemModel* model = CheckListBox1->model();
-  connect(model, &QAbstractItemModel::rowsMoved, this,
-          [this] { app::Guarded(this, [this] { RefreshStartList(); }); });
-  connect(model, &QAbstractItemModel::rowsInserted, this,
-          [this](const QModelIndex&, int first, int last) { MarkChannels(first, last); });
-  new MarkTips(CheckListBox1, [this] { return ChosenEncoding(); });
+  auto listEdited = [this] { UserInput([this] { FModel.SetChannels(ChannelsOfList()); }); };
+  connect(model, &QAbstractItemModel::rowsMoved, this, listEdited);
+  connect(model, &QAbstractItemModel::rowsInserted, this, listEdited);
+  connect(model, &QAbstractItemModel::rowsRemoved, this, listEdited);
+  connect(model, &QAbstractItemModel::modelReset, this, listEdited);
+  connect(CheckListBox1, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+    UserInput([this, item] {
+      FModel.SetChecked(static_cast<std::size_t>(CheckListBox1->row(item)),
+                        item->checkState() == Qt::Checked);
+    });
+  });
+  new MarkTips(CheckListBox1, [this](int row) {
+    return row >= 0 ? FModel.ChannelMarkText(static_cast<std::size_t>(row)) : std::string();
+  });
+
+  // The fields the model reacts to, or reads when saving, tell it of every change.
+  connect(ComboBox2, &QComboBox::editTextChanged, this, [this](const QString& text) {
+    UserInput([&] { FModel.SetServer(std::u16string(ansi::View(text))); });
+  });
+  connect(DSE1, &QLineEdit::textChanged, this, [this](const QString& text) {
+    UserInput([&] { FModel.SetPort(std::u16string(ansi::View(text))); });
+  });
+  connect(RB6, &QRadioButton::toggled, this, [this](bool utf8) {
+    UserInput([&] { FModel.SetEncoding(utf8 ? irc::TEncoding::Utf8 : irc::TEncoding::Iso2022Jp); });
+  });
+  connect(ComboBox3, &QComboBox::currentIndexChanged, this,
+          [this](int entry) { UserInput([&] { FModel.SetStartEntry(entry); }); });
+  connect(Edit2, &QLineEdit::textChanged, this, [this](const QString& text) {
+    UserInput([&] { FModel.SetMessage(std::u16string(ansi::View(text))); });
+  });
 
   // The keys HexChat's users know, and Alt with the arrows as elsewhere; the list's own
   // Shift+arrow would only move the selection in a list of single selection.
@@ -192,74 +160,12 @@ void TProfileForm::SetUpExtras() {
   CheckListBox1->setToolTip(ansi::FromUtf8(profile::ChannelListHint));
   if (auto* dial = DSE1->findChild<TDireDrawPanel*>())
     dial->setToolTip(ansi::FromUtf8(profile::DialHint));
-  Edit1Change(this);
 
   // The start message's mark sits inside the field, so nothing around it moves.
   FMessageMark = Edit2->addAction(style()->standardIcon(QStyle::SP_MessageBoxWarning),
                                   QLineEdit::TrailingPosition);
   FMessageMark->setVisible(false);
-  connect(Edit2, &QLineEdit::textChanged, this, [this] { MarkStartMessage(); });
-  connect(ComboBox3, &QComboBox::currentIndexChanged, this, [this] { MarkStartMessage(); });
-  connect(RB6, &QRadioButton::toggled, this, [this] {
-    MarkChannels(0, CheckListBox1->count() - 1);
-    MarkStartMessage();
-  });
-}
 
-void TProfileForm::MoveSelectedChannel(int delta) {
-  const QList<QListWidgetItem*> selected = CheckListBox1->selectedItems();
-  if (selected.isEmpty()) return;
-  QListWidgetItem* item = selected.front();
-  const int row = CheckListBox1->row(item);
-  const int target = row + delta;
-  if (target < 0 || target >= CheckListBox1->count()) return;
-  // A move of the model's row keeps the item itself, so its check mark, its selection and the
-  // focus stay on it; the start list follows through rowsMoved.
-  CheckListBox1->model()->moveRow(QModelIndex(), row, QModelIndex(),
-                                  delta > 0 ? target + 1 : target);
-  CheckListBox1->scrollToItem(item);
-}
-
-void TProfileForm::MarkChannels(int first, int last) {
-  // The style draws its icon anew on every request, which costs more than a name's check: it is
-  // fetched once, and only when an entry gains a mark (a load adds its rows one at a time).
-  std::optional<QIcon> warning;
-  const int chosen = MarkBit(ChosenEncoding());
-  QAbstractItemModel* model = CheckListBox1->model();
-  int changedFirst = last + 1, changedLast = first - 1;
-  {
-    // Each change of an item's icon would tell the view on its own, a round of the view's
-    // handlers per entry; the view hears of the changed rows once, below.
-    const QSignalBlocker quiet(model);
-    for (int i = first; i <= last; ++i) {
-      QListWidgetItem* item = CheckListBox1->item(i);
-      QVariant marks = item->data(kMarksRole);
-      // An entry new to the list is measured, once.
-      if (!marks.isValid()) {
-        marks = MarksOf(ansi::View(item->text()));
-        item->setData(kMarksRole, marks);
-      }
-      const bool marked = (marks.toInt() & chosen) != 0;
-      // Items unchanged are left alone, so a change of encoding redraws only what changes.
-      if (marked != item->icon().isNull()) continue;
-      if (marked && !warning) warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
-      item->setIcon(marked ? *warning : QIcon());
-      changedFirst = std::min(changedFirst, i);
-      changedLast = i;
-    }
-  }
-  if (changedFirst <= changedLast)
-    emit model->dataChanged(model->index(changedFirst, 0), model->index(changedLast, 0),
-                            {Qt::DecorationRole});
-}
-
-void TProfileForm::MarkStartMessage() {
-  if (!FMessageMark) return;
-  const QString channel = ComboBox3->currentIndex() > 0 ? ComboBox3->currentText() : QString();
-  const QString message = Edit2->text();
-  const QString text = ansi::FromUtf8(
-      profile::StartMessageMarkText(ansi::View(channel), ansi::View(message), ChosenEncoding()));
-  FMessageMark->setVisible(!text.isEmpty());
-  FMessageMark->setToolTip(text);
-  Edit2->setToolTip(text);
+  FModel.SetListener([this](const profile::TFormChange& change) { ShowChange(change); });
+  ShowReadiness();
 }

@@ -162,6 +162,10 @@ TProfileForm::TProfileForm(QWidget* parent) : QWidget(parent) {
 }
 
 TProfileForm::~TProfileForm() {
+  // The controls go with the window after this, and tell of it as they go: there is nothing
+  // left for the model to hear, nor for it to draw on.
+  FShowing = true;
+  FModel.SetListener(nullptr);
   app::Guarded(this, [this] { FormDestroy(this); });
 }
 
@@ -282,5 +286,6 @@ void TProfileForm::FormCreate(QObject* /*Sender*/) {
 }
 
 void TProfileForm::FormDestroy(QObject* /*Sender*/) {
+  FModel.SetCatalogue(nullptr);
   ServerList.reset();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "profile/Catalogue.h"
 #include "profile/ChannelProfile.h"
 #include "profile/Form.h"
+#include "profile/FormModel.h"
 
 namespace irc {
 enum class TEncoding;
@@ -114,13 +116,19 @@ class TProfileForm : public QWidget {
   // The server catalogue: each group of ComboBox1 with its servers.
   std::unique_ptr<profile::TServerCatalogue> ServerList;
 
+  // The form's state and flows; the controls draw it.
+  profile::TProfileFormModel FModel;
+  // Set while the window draws the model: the controls' own signals then carry nothing new.
+  bool FShowing = false;
+  // Runs a handler of the user's input inside the error guard, unless the window is drawing.
+  void UserInput(const std::function<void()>& handler);
+  // Redraws what a change of the model names.
+  void ShowChange(const profile::TFormChange& change);
+  void ShowChannels(const profile::TFormChange& change);
+  void ShowReadiness();
   void RefreshStartList();
-  // What the fields show, for the core.
-  profile::TFormText FormText() const;
-  std::vector<std::u16string> ChannelNames() const;
-  // The window's contents as the file will hold them; throws, naming every field whose text the
-  // file cannot hold.
-  profile::TChannelProfile ProfileFromWindow() const;
+  // The entries as the list holds them.
+  std::vector<profile::TFormChannel> ChannelsOfList() const;
   void LoadServerCatalogue();
   std::string ServersFolder() const;
   void PointToUserCatalogue(bool empty);
@@ -129,7 +137,6 @@ class TProfileForm : public QWidget {
   void SetUpExtras();
   // Moves the selected channel by delta places, keeping its mark, check mark and selection.
   void MoveSelectedChannel(int delta);
-  irc::TEncoding ChosenEncoding() const;
   void MarkChannels(int first, int last);
   void MarkStartMessage();
   QAction* FMessageMark = nullptr;

@@ -18,8 +18,11 @@
 #include "profile/Form.h"
 #include "profile/FormLayout.h"
 #include "profile/Inspection.h"
+#include "profile/LoadOnce.h"
 #include "profile/Marks.h"
+#include "profile/SaveBounds.h"
 #include "profile/Texts.h"
+#include "profile/WindowsNames.h"
 #include "rtl/Cp932.h"
 #include "rtl/IoError.h"
 #include "rtl/PathKind.h"
@@ -291,16 +294,16 @@ bool SaveRefused(const std::string& path, bool force, TConsole& console) {
 
 int Show(const TArguments& parsed, TConsole& console) {
   const std::string& path = OneFile(parsed);
-  const profile::TChannelProfile profile = LoadExisting(path);
   if (parsed.Has("--json")) {
-    ini::CheckLoadSize(path);
-    const rtl::TTextBuffer bytes = rtl::ReadTextFile(path, 0);
+    // The fields, the lines left out and the findings come from one read, so all are of one
+    // version of the file.
+    const profile::TReadFile read = profile::LoadProfileAndBytes(path);
     console.Out +=
-        ShowJson(profile, {bytes.Data.get(), bytes.Size}, profile::InspectChannelFile(path))
-            .dump(2) +
+        ShowJson(read.Profile, {read.Bytes.Data.get(), read.Bytes.Size}, read.Inspection).dump(2) +
         "\n";
     return kDone;
   }
+  const profile::TChannelProfile profile = LoadExisting(path);
   const profile::TFormText form = profile::FormFromProfile(profile);
   auto caption = [](std::string_view control) {
     return std::string(profile::Control(control).Caption);
@@ -389,8 +392,8 @@ int Set(const TArguments& parsed, TConsole& console) {
   std::vector<TTyped> typed;
   if (const auto found = parsed.Options.find("--channel"); found != parsed.Options.end()) {
     for (const std::string& value : found->second) {
-      // "NAME:off": a channel without its check mark.
-      const bool off = value.size() > 4 && value.ends_with(":off");
+      // "NAME:off": a channel without its check mark; ":off" alone names no channel.
+      const bool off = value.ends_with(":off");
       typed.push_back(
           {ArgumentText("--channel", off ? value.substr(0, value.size() - 4) : value), !off});
       if (typed.back().Name.empty()) throw EUsage("--channel のチャンネル名が空です。");
@@ -449,9 +452,10 @@ int Set(const TArguments& parsed, TConsole& console) {
 
   findings.Problems(encoder.Problems());
   findings.Problems(profile.Problems());
-  // A typed name counts as given even where none of it could be encoded, as in the window.
+  // A typed name counts as given even where none of it could be encoded, as in the window; so
+  // does a channel refused above, which has its own message already.
   findings.Readiness(name ? *name : rtl::DecodeCp932Lossless(profile.Name),
-                     profile.Channels.size());
+                     typed.empty() ? profile.Channels.size() : typed.size());
   if (!findings.Errors.empty()) {
     findings.Put(console.Err, path + ": ", false);
     return kProblems;
@@ -488,6 +492,23 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder + separator + name;
 }
 
+std::filesystem::path NativePath(const std::string& path) {
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+// A symbolic link, dangling or not, is not followed to say so.
+bool IsLink(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_symlink(std::filesystem::symlink_status(NativePath(path), error));
+}
+
+// Something is there: a name the system cannot even look up (too long, say) is no file that
+// exists, and writing it tells why.
+bool Exists(const std::string& path) {
+  const rtl::TPathKind kind = rtl::PathKind(path);
+  return kind != rtl::TPathKind::Missing && kind != rtl::TPathKind::Unknown;
+}
+
 // Puts back what a failed run of new changed: files it made go, files it replaced get their
 // bytes back.
 class TUndo {
@@ -504,10 +525,10 @@ class TUndo {
           rtl::TTextFileWriter writer(path, 0);
           writer.Write(*before);
           writer.Commit();
-        } else {
+        } else if (!IsLink(path)) {
+          // Only the file this run made goes; a link put there meanwhile is not this run's.
           std::error_code ignored;
-          std::filesystem::remove(std::filesystem::path(std::u8string(path.begin(), path.end())),
-                                  ignored);
+          std::filesystem::remove(NativePath(path), ignored);
         }
       } catch (...) {
         // The error that ended the run is the one reported; nothing more can be done here.
@@ -535,23 +556,33 @@ int New(const TArguments& parsed, TConsole& console) {
   const bool force = parsed.Has("--force");
 
   std::string source = *document == "-" ? std::string("標準入力") : *document;
-  std::string text;
-  if (*document == "-") {
-    text = console.ReadInput();
-  } else {
-    const rtl::TTextBuffer bytes = rtl::ReadTextFile(*document, 0);
-    text.assign(bytes.Data.get(), bytes.Size);
-  }
   std::vector<TSpec> specs;
   try {
+    // Read only up to the bound, so input without end costs no more than a document may.
+    std::string input;
+    rtl::TTextBuffer bytes;
+    std::string_view text;
+    if (*document == "-") {
+      input = console.ReadInput(kMaxJsonBytes);
+      text = input;
+    } else {
+      try {
+        bytes = rtl::ReadTextFile(*document, 0, kMaxJsonBytes);
+      } catch (const rtl::EInOutError& error) {
+        if (error.Failure != rtl::TIoFailure::TooLarge) throw;
+        throw EJsonError(DocumentTooLargeText(source));
+      }
+      text = {bytes.Data.get(), bytes.Size};
+    }
     specs = ReadSpecs(ParseJson(text, source), folder != nullptr, source);
   } catch (const EJsonError& error) {
     PutLines(console.Err, "", error.what());
     return kUsage;
   }
-  if (folder && rtl::PathKind(*folder) != rtl::TPathKind::Folder)
-    throw rtl::EInOutError(rtl::TIoFailure::Create, *folder, ENOTDIR,
-                           profile::NotAFolderMessage(*folder));
+  if (folder && rtl::PathKind(*folder) != rtl::TPathKind::Folder) {
+    PutLine(console.Err, profile::NotAFolderMessage(*folder));
+    return kFileError;
+  }
 
   struct TTarget {
     std::string Path;
@@ -560,21 +591,23 @@ int New(const TArguments& parsed, TConsole& console) {
   };
   std::vector<TTarget> targets;
   bool refused = false;
-  std::map<std::string, std::string> taken;  // file names by their case-folded form
+  // File names by the form under which Windows takes them: the files go to Windows users, so
+  // two names one of their folders would take for one file are refused everywhere.
+  std::map<std::u16string, std::string> taken;
   for (TSpec& entry : specs) {
     TTarget target;
     target.Path = folder ? JoinPath(*folder, entry.File) : parsed.Files.front();
     TFindings& findings = target.Findings;
     if (folder) {
-      // Two names one file system may take for one file are one file.
-      std::string key = entry.File;
-      std::transform(key.begin(), key.end(), key.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-      });
-      const auto [at, fresh] = taken.emplace(key, entry.Pointer);
+      const auto [at, fresh] = taken.emplace(
+          profile::WindowsNameKey(rtl::Utf8ToUtf16(entry.File).value_or(u"")), entry.Pointer);
       if (!fresh)
         findings.Errors.push_back(source + ": " + entry.Pointer + "/file: 「" + entry.File +
                                   "」は " + at->second + "/file と同じファイルです。");
+      // A link in the folder would take the file elsewhere, and the undo would delete the link.
+      if (IsLink(target.Path))
+        findings.Errors.push_back("「" + target.Path +
+                                  "」はシンボリックリンクです。リンクには書き込みません。");
     }
     // Channel names are taken as a file holds them, as a load takes them: no prefix is added.
     entry.Form.StartEntry = StartEntryOf(entry.Start, NamesOf(entry.Form), findings);
@@ -582,9 +615,14 @@ int New(const TArguments& parsed, TConsole& console) {
     findings.Refusals(NamesOf(entry.Form));
     findings.Problems(encoded.Problems);
     findings.Readiness(entry.Form.Name, entry.Form.Channels.size());
-    if (findings.Errors.empty() && rtl::PathKind(target.Path) != rtl::TPathKind::Missing && !force)
+    if (findings.Errors.empty() && Exists(target.Path) && !force)
       findings.Errors.push_back("「" + target.Path +
                                 "」はすでにあります。上書きするには --force を付けてください。");
+    // What the next load would refuse is refused before any file is written, in its words.
+    if (findings.Errors.empty())
+      if (std::string refusal = profile::SaveRefusal(encoded.Profile, target.Path);
+          !refusal.empty())
+        findings.Errors.push_back(std::move(refusal));
     if (!findings.Errors.empty()) {
       findings.Put(console.Err, target.Path + ": ", false);
       refused = true;
@@ -595,17 +633,21 @@ int New(const TArguments& parsed, TConsole& console) {
   }
   if (refused) return kProblems;
 
-  // Every file is written, or none: a failure takes back what was written before it.
-  TUndo undo;
-  for (const TTarget& target : targets) {
+  // Every file is written, or none: a failure takes back what was written before it. What the
+  // undo needs is read before the first write, each file within the bound a save keeps to (the
+  // save refuses a larger one anyway), so a file that cannot be kept stops the run before it
+  // starts.
+  std::vector<std::optional<std::string>> before(targets.size());
+  for (std::size_t i = 0; i < targets.size(); ++i) {
     // Only --force gets here with an existing file: it answers the window's question too.
-    std::optional<std::string> before;
-    if (rtl::PathKind(target.Path) != rtl::TPathKind::Missing) {
-      const rtl::TTextBuffer bytes = rtl::ReadTextFile(target.Path, 0);
-      before.emplace(bytes.Data.get(), bytes.Size);
-    }
-    undo.Remember(target.Path, std::move(before));
-    profile::SaveProfile(target.Profile, target.Path);
+    if (rtl::PathKind(targets[i].Path) == rtl::TPathKind::Missing) continue;
+    const rtl::TTextBuffer bytes = ini::ReadBounded(targets[i].Path, 0);
+    before[i].emplace(bytes.Data.get(), bytes.Size);
+  }
+  TUndo undo;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    undo.Remember(targets[i].Path, std::move(before[i]));
+    profile::SaveProfile(targets[i].Profile, targets[i].Path);
   }
   undo.Keep();
   for (const TTarget& target : targets) {
@@ -618,6 +660,24 @@ int New(const TArguments& parsed, TConsole& console) {
 }
 
 }  // namespace
+
+std::string ReadStream(std::FILE* stream, std::size_t limit) {
+  std::string text;
+  char buffer[65536];
+  // One byte past the bound tells the caller that there is more; reading stops there.
+  while (text.size() <= limit) {
+    const std::size_t want = std::min(sizeof buffer, limit + 1 - text.size());
+    const std::size_t got = std::fread(buffer, 1, want, stream);
+    if (got == 0) break;
+    // Grown by doubling up to the bound and no further, so the text never holds twice the bound.
+    if (text.size() + got > text.capacity())
+      text.reserve(std::min(std::max(text.capacity() * 2, text.size() + got), limit + 1));
+    text.append(buffer, got);
+  }
+  if (std::ferror(stream))
+    throw rtl::EInOutError(rtl::TIoFailure::Read, "-", EIO, profile::StandardInputMessage());
+  return text;
+}
 
 int Run(const std::vector<std::string>& arguments, TConsole& console) {
   const std::string program = profile::ProgramName(arguments.empty() ? "" : arguments.front());

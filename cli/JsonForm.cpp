@@ -1,8 +1,9 @@
 #include "cli/JsonForm.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <optional>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -10,6 +11,7 @@
 #include "ini/LineRules.h"
 #include "profile/Inspection.h"
 #include "profile/Texts.h"
+#include "profile/WindowsNames.h"
 #include "rtl/Cp932.h"
 #include "rtl/StringList.h"
 #include "rtl/TextFile.h"
@@ -34,16 +36,197 @@ bool HoldsStandIn(std::u16string_view text) {
   return std::any_of(text.begin(), text.end(), rtl::IsByteStandIn);
 }
 
-// 1-based line and column (in bytes) of the byte at offset.
+// 1-based line and character of the byte at offset: characters as the user's editor counts
+// them, so a UTF-8 sequence is one.
 std::string Position(std::string_view text, std::size_t offset) {
   offset = std::min(offset, text.size());
   const std::string_view before = text.substr(0, offset);
   const std::size_t line =
       1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
   const std::size_t lineStart = before.rfind('\n');
-  const std::size_t column = offset - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+  const std::string_view head =
+      before.substr(lineStart == std::string_view::npos ? 0 : lineStart + 1);
+  const std::size_t column =
+      1 + static_cast<std::size_t>(std::count_if(head.begin(), head.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      }));
   return std::to_string(line) + " 行 " + std::to_string(column) + " 文字目";
 }
+
+// Hands the parser the document's bytes and tells how many it has taken, so a refusal that the
+// parser's events bring (a member given twice) can be placed.
+class TCountingIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  TCountingIterator(const char* at, std::size_t* consumed) : at_(at), consumed_(consumed) {}
+  reference operator*() const { return *at_; }
+  TCountingIterator& operator++() {
+    ++at_;
+    if (consumed_) ++*consumed_;
+    return *this;
+  }
+  TCountingIterator operator++(int) {
+    TCountingIterator before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const TCountingIterator& other) const { return at_ == other.at_; }
+
+ private:
+  const char* at_;
+  std::size_t* consumed_;
+};
+
+// Builds the document from the parser's events. Members are appended as they come: a member
+// given twice is refused through a set of the object's names, so no step searches the members
+// already read and an object of any size takes time in proportion to its text. What "leftOut"
+// holds is only checked as JSON, never kept.
+class TJsonBuilder : public nlohmann::json_sax<TJson> {
+ public:
+  TJsonBuilder(std::string_view text, std::string_view source) : text_(text), source_(source) {}
+
+  std::size_t& Consumed() { return consumed_; }
+  TJson Result() { return std::move(root_); }
+
+  bool null() override { return Add(TJson()); }
+  bool boolean(bool value) override { return Add(TJson(value)); }
+  bool number_integer(number_integer_t value) override { return Add(TJson(value)); }
+  bool number_unsigned(number_unsigned_t value) override { return Add(TJson(value)); }
+  bool number_float(number_float_t value, const string_t&) override { return Add(TJson(value)); }
+  bool string(string_t& value) override { return Add(TJson(std::move(value))); }
+  bool binary(binary_t&) override { return Add(TJson()); }
+
+  bool start_object(std::size_t) override { return Open(TJson::object(), true); }
+  bool start_array(std::size_t) override { return Open(TJson::array(), false); }
+  bool end_object() override { return Close(); }
+  bool end_array() override { return Close(); }
+
+  bool key(string_t& name) override {
+    TLevel& level = levels_.back();
+    if (!level.names.insert(name).second) {
+      // The parser has just read the name's closing quote; the name starts at the quote before
+      // it that no backslash escapes.
+      std::size_t quote = consumed_ > 0 ? consumed_ - 1 : 0;
+      while (quote > 0) {
+        --quote;
+        if (text_[quote] != '"') continue;
+        std::size_t slashes = 0;
+        while (quote > slashes && text_[quote - 1 - slashes] == '\\') ++slashes;
+        if (slashes % 2 == 0) break;
+      }
+      throw EJsonError(std::string(source_) + ": " + Position(text_, quote) + ": " +
+                       PointerOf(name) + ": 項目「" + name +
+                       "」が一つのオブジェクトに二度あります。");
+    }
+    level.key = std::move(name);
+    return true;
+  }
+
+  bool parse_error(std::size_t position, const std::string& token,
+                   const nlohmann::detail::exception& error) override {
+    const std::size_t end = position > 0 ? position - 1 : 0;
+    if (error.id == 406) {
+      // A number past what a double holds: placed at its first digit.
+      const std::size_t start = position >= token.size() ? position - token.size() : 0;
+      throw EJsonError(std::string(source_) + ": " + Position(text_, start) + ": 数「" + token +
+                       "」は大きすぎて読めません。");
+    }
+    // nlohmann's own words after its position say what it read and what it expected.
+    std::string detail = error.what();
+    const std::size_t column = detail.find("column ");
+    const std::size_t colon = detail.find(": ", column == std::string::npos ? 0 : column);
+    if (colon != std::string::npos) detail.erase(0, colon + 2);
+    throw EJsonError(std::string(source_) + ": " + Position(text_, end) +
+                     ": JSON として読めません (" + detail + ")。");
+  }
+
+ private:
+  struct TLevel {
+    TJson* value = nullptr;  // nothing while the level is skipped
+    bool object = false;
+    std::size_t index = 0;  // the next element's, in an array
+    std::string key;        // the member being read, in an object
+    std::unordered_set<std::string> names;
+  };
+
+  // "leftOut" of a file's description: the description is the document, or an element of it.
+  bool Skips(const TLevel& level) const {
+    return level.object && level.value && levels_.size() <= 2 && level.key == "leftOut";
+  }
+
+  // Where the next value goes; nothing while a skipped member is read.
+  TJson* Place(TJson value) {
+    if (levels_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    TLevel& level = levels_.back();
+    if (!level.object) ++level.index;
+    if (!level.value) return nullptr;
+    if (!level.object) {
+      level.value->get_ref<TJson::array_t&>().push_back(std::move(value));
+      return &level.value->get_ref<TJson::array_t&>().back();
+    }
+    if (Skips(level)) value = TJson();
+    // Appended, not looked up: the name is known to be new.
+    auto& members =
+        static_cast<TJson::object_t::Container&>(level.value->get_ref<TJson::object_t&>());
+    members.emplace_back(level.key, std::move(value));
+    return &members.back().second;
+  }
+
+  bool Add(TJson value) {
+    Place(std::move(value));
+    return true;
+  }
+
+  bool Open(TJson value, bool object) {
+    if (levels_.size() >= kMaxJsonDepth)
+      throw EJsonError(std::string(source_) + ": " +
+                       Position(text_, consumed_ > 0 ? consumed_ - 1 : 0) +
+                       ": 入れ子が深すぎます (上限 " + std::to_string(kMaxJsonDepth) + " 段)。");
+    const bool skipped = !levels_.empty() && (!levels_.back().value || Skips(levels_.back()));
+    TJson* placed = Place(std::move(value));
+    TLevel level;
+    level.value = skipped ? nullptr : placed;
+    level.object = object;
+    levels_.push_back(std::move(level));
+    return true;
+  }
+
+  bool Close() {
+    levels_.pop_back();
+    return true;
+  }
+
+  // The JSON pointer of member name in the innermost object.
+  std::string PointerOf(std::string_view name) const {
+    std::string pointer;
+    auto escaped = [&](std::string_view part) {
+      pointer += '/';
+      for (const char c : part) pointer += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+    };
+    for (std::size_t i = 0; i + 1 < levels_.size(); ++i) {
+      if (levels_[i].object)
+        escaped(levels_[i].key);
+      else
+        escaped(std::to_string(levels_[i].index - 1));
+    }
+    escaped(name);
+    return pointer;
+  }
+
+  std::string_view text_;
+  std::string_view source_;
+  std::size_t consumed_ = 0;
+  TJson root_;
+  std::vector<TLevel> levels_;
+};
 
 std::string Where(std::string_view source, const std::string& pointer) {
   return std::string(source) + ": " + (pointer.empty() ? std::string("文書全体") : pointer) + ": ";
@@ -216,6 +399,8 @@ TSpec ReadSpec(const TJson& object, const std::string& pointer, bool withFile,
                    "「" + wanted.File +
                        "」は使えません。フォルダーの区切り (/ \\ :)、「.」と「..」、制御文字を"
                        "含まないファイル名が必要です。");
+    if (const std::string refusal = profile::WindowsNameRefusal(wanted.File); !refusal.empty())
+      members.Fail(members.Pointer("file"), refusal);
   }
   if (auto name = members.Text("name")) form.Name = std::move(*name);
   if (auto server = members.Text("server")) form.Server = std::move(*server);
@@ -265,34 +450,17 @@ TSpec ReadSpec(const TJson& object, const std::string& pointer, bool withFile,
 }  // namespace
 
 TJson ParseJson(std::string_view text, std::string_view source) {
-  // nlohmann keeps the last of two equal member names; a document that says two things about one
-  // field is refused instead.
-  std::vector<std::set<std::string>> keys;
-  const TJson::parser_callback_t duplicates = [&](int, nlohmann::json::parse_event_t event,
-                                                  TJson& parsed) {
-    using Event = nlohmann::json::parse_event_t;
-    if (event == Event::object_start) {
-      keys.emplace_back();
-    } else if (event == Event::object_end) {
-      keys.pop_back();
-    } else if (event == Event::key && !keys.back().insert(parsed.get<std::string>()).second) {
-      throw EJsonError(std::string(source) + ": 項目「" + parsed.get<std::string>() +
-                       "」が一つのオブジェクトに二度あります。");
-    }
-    return true;
-  };
-  try {
-    return TJson::parse(text.begin(), text.end(), duplicates);
-  } catch (const TJson::parse_error& error) {
-    // nlohmann's own words after its position say what it read and what it expected.
-    std::string detail = error.what();
-    const std::size_t column = detail.find("column ");
-    const std::size_t colon = detail.find(": ", column == std::string::npos ? 0 : column);
-    if (colon != std::string::npos) detail.erase(0, colon + 2);
-    const std::size_t at = error.byte > 0 ? error.byte - 1 : 0;
-    throw EJsonError(std::string(source) + ": " + Position(text, at) + ": JSON として読めません (" +
-                     detail + ")。");
-  }
+  if (text.size() > kMaxJsonBytes) throw EJsonError(DocumentTooLargeText(source));
+  TJsonBuilder builder(text, source);
+  TCountingIterator first(text.data(), &builder.Consumed());
+  TCountingIterator last(text.data() + text.size(), nullptr);
+  TJson::sax_parse(first, last, &builder);
+  return builder.Result();
+}
+
+std::string DocumentTooLargeText(std::string_view source) {
+  return std::string(source) + ": JSON の文書が大きすぎます。上限は " +
+         std::to_string(kMaxJsonBytes) + " バイトです。";
 }
 
 TJson ShowJson(const profile::TChannelProfile& profile, std::string_view fileBytes,

@@ -5,6 +5,7 @@
 // named under "leftOut" instead of being dropped without a word.
 #pragma once
 
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -27,9 +28,22 @@ class EJsonError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Parses a whole document. source names it in messages (a file name, or standard input); a
-// syntax error is placed by line and column, a member given twice in one object by its name.
+// The most a document may hold. A file of 100,000 channels (the most a load takes) with names of
+// 200 bytes is about 36 MB as show --json prints it, with Japanese names; 64 MiB leaves room for
+// names written as \u escapes and stops a document that would fill the memory before it is read.
+inline constexpr std::size_t kMaxJsonBytes = std::size_t{64} << 20;
+// The deepest nesting of arrays and objects: the form needs four levels.
+inline constexpr std::size_t kMaxJsonDepth = 64;
+
+// Parses a whole document in time in proportion to its length. source names it in messages (a
+// file name, or standard input); a syntax error, a number too large to read, a nesting deeper
+// than kMaxJsonDepth and a member given twice in one object are placed by line and character
+// (a character of UTF-8 counts once), the member also by its JSON pointer. A text longer than
+// kMaxJsonBytes is refused before it is read.
 TJson ParseJson(std::string_view text, std::string_view source);
+
+// The refusal of a document past kMaxJsonBytes.
+std::string DocumentTooLargeText(std::string_view source);
 
 // The profile as the window shows it. fileBytes are the bytes of the file it was read from:
 // the lines a file written from this document would not hold, the fields whose bytes are no text

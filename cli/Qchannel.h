@@ -4,6 +4,8 @@
 // system and the tests fill themselves; Run never touches the process's own streams.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,11 +23,17 @@ struct TConsole {
   // The user reads Japanese: the help is Japanese, else English. Messages are Japanese always,
   // as the window's are.
   bool Japanese = true;
-  // All of standard input, for "--json -". Throws rtl::EInOutError when it cannot be read.
-  std::function<std::string()> ReadInput;
+  // Standard input, for "--json -": all of it, or the first limit + 1 bytes of a longer one, so
+  // that input without end is refused once it passes the bound. Throws rtl::EInOutError when it
+  // cannot be read.
+  std::function<std::string(std::size_t limit)> ReadInput;
   std::string Out;  // standard output, UTF-8
   std::string Err;  // standard error, UTF-8
 };
+
+// What ReadInput does with a stream: its bytes as they come, up to limit + 1 of them, never more.
+// Throws rtl::EInOutError (for "-") when the stream reports an error.
+std::string ReadStream(std::FILE* stream, std::size_t limit);
 
 // arguments in UTF-8 (paths as the system gives them), the program's path first.
 int Run(const std::vector<std::string>& arguments, TConsole& console);

@@ -1,5 +1,4 @@
 // The program's entry: the system's arguments, streams and language in, Run's answer out.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,18 +20,12 @@
 
 namespace {
 
-std::string ReadStandardInput() {
+std::string ReadStandardInput(std::size_t limit) {
 #ifdef _WIN32
   // Bytes as they come: a CR LF of the document stays one.
   _setmode(_fileno(stdin), _O_BINARY);
 #endif
-  std::string text;
-  char buffer[65536];
-  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, stdin))
-    text.append(buffer, got);
-  if (std::ferror(stdin))
-    throw rtl::EInOutError(rtl::TIoFailure::Read, "-", EIO, profile::StandardInputMessage());
-  return text;
+  return qchannel::ReadStream(stdin, limit);
 }
 
 #ifdef _WIN32

@@ -147,8 +147,23 @@ void TBigIniFile::AppendFromFile(const std::string& fileName) {
   const rtl::TPathKind kind = rtl::PathKind(fileName);
   if (kind == rtl::TPathKind::Missing || kind == rtl::TPathKind::Folder) return;
 
+  AppendBytes(fileName, [&] { return ReadBounded(fileName, TextBufferSize, MaxFileBytes); });
+}
+
+void TBigIniFile::LoadBytes(const std::string& fileName, rtl::TTextBuffer bytes) {
+  WriteBack();
+  ClearSections();
+  FFileName = fileName;
+  CurrentSection = 0;
+  if (bytes.Size > MaxFileBytes) throw FileTooLarge(fileName, MaxFileBytes);
+  AppendBytes(fileName, [&] { return std::move(bytes); });
+  Modified = false;
+}
+
+void TBigIniFile::AppendBytes(const std::string& fileName,
+                              const std::function<rtl::TTextBuffer()>& read) {
   try {
-    FBuffers.push_back(ReadBounded(fileName, TextBufferSize, MaxFileBytes));
+    FBuffers.push_back(read());
     const rtl::TTextBuffer& bytes = FBuffers.back();
     rtl::TLineSplitter splitter({bytes.Data.get(), bytes.Size});
     // The kept lines are packed where the file's bytes were. Packing stays behind the splitter:
@@ -234,6 +249,16 @@ bool TBigIniFile::FindKeyLine(std::string_view section, std::string_view key,
   return index >= 0 && Sections.FindLine(index, key, line);
 }
 
+std::uint64_t TBigIniFile::WrittenSize() {
+  std::uint64_t size = 0;
+  for (int s = 0; s < Sections.Count() && size <= MaxFileBytes; ++s) {
+    if (!Sections.HasLines(s)) continue;
+    size += Sections.Strings(s).size() + 4 + 2;
+    Sections.ForEachLine(s, [&](std::string_view line) { size += line.size() + 2; });
+  }
+  return size;
+}
+
 void TBigIniFile::WriteBack() {
   if (!Modified) return;
   if (FFileName.empty()) {
@@ -242,13 +267,7 @@ void TBigIniFile::WriteBack() {
   }
   // Counted before anything is opened: the layout adds a line end to every line and an empty line
   // to every section, so a file near the bound that was loaded may not fit once saved.
-  std::uint64_t size = 0;
-  for (int s = 0; s < Sections.Count() && size <= MaxFileBytes; ++s) {
-    if (!Sections.HasLines(s)) continue;
-    size += Sections.Strings(s).size() + 4 + 2;
-    Sections.ForEachLine(s, [&](std::string_view line) { size += line.size() + 2; });
-  }
-  if (size > MaxFileBytes) {
+  if (WrittenSize() > MaxFileBytes) {
     FWriteBackFailed = true;
     throw FileTooLarge(FFileName, MaxFileBytes);
   }

@@ -60,12 +60,19 @@ class TBigIniFile {
   void SetFileName(const std::string& fileName);
 
   virtual void AppendFromFile(const std::string& fileName);
+  // Takes fileName as SetFileName does, but loads bytes that the caller has read from it, so that
+  // one read serves the document and whatever else the caller does with the bytes. Pending
+  // changes are written back first; bytes past MaxFileBytes are refused (FileTooLarge).
+  void LoadBytes(const std::string& fileName, rtl::TTextBuffer bytes);
   virtual void Clear();
   virtual void RemoveKey(std::string_view section, std::string_view key);
   virtual void RemoveSection(std::string_view section);
   virtual void ExportLines(rtl::TStringList& target);
   virtual void ImportLines(const rtl::TStringList& source);
   virtual void WriteBack();
+  // The bytes WriteBack would write, counted no further than the first section that takes them
+  // past MaxFileBytes.
+  std::uint64_t WrittenSize();
   virtual std::string ReadValue(std::string_view section, std::string_view key,
                                 std::string_view defaultValue);
   virtual std::int32_t ReadHexBytes(std::string_view section, std::string_view key,
@@ -123,6 +130,8 @@ class TBigIniFile {
   enum class TLineKind { Skip, Header, Line };
 
   void ClearSections();
+  // Loads the bytes read gives, as AppendFromFile loads a file's.
+  void AppendBytes(const std::string& fileName, const std::function<rtl::TTextBuffer()>& read);
   // Finds a section as key reads and writes do, from CurrentSection, and moves CurrentSection;
   // with create, a missing section is appended. -1 when there is none.
   int LocateSection(std::string_view section, bool create);

@@ -173,6 +173,15 @@ std::vector<TProblem> TChannelProfile::Problems() const {
   return problems;
 }
 
+std::string TooManyChannelsText(std::int64_t count) {
+  return "チャンネル数 " + std::to_string(count) + " は多すぎます (上限 " +
+         std::to_string(ChannelFile::MaxChannels) + ")。";
+}
+
+EProfileError TooManyChannels(const std::string& fileName, std::int64_t count) {
+  return EProfileError(DisplayName(fileName) + ": " + TooManyChannelsText(count));
+}
+
 void TChannelProfile::Read(ini::TBigIniFile& file) {
   namespace cf = ChannelFile;
   if (!file.HasSection(cf::Dest) && !file.HasSection(cf::Channels) && !file.HasSection(cf::Start) &&
@@ -181,9 +190,7 @@ void TChannelProfile::Read(ini::TBigIniFile& file) {
     throw EProfileError(DisplayName(file.FileName()) +
                         "はチャンネル設定ファイルではありません。読み込みを中止しました。");
   const std::int32_t count = file.ReadInteger(cf::Channels, cf::Count, 0);
-  if (count > cf::MaxChannels)
-    throw EProfileError(DisplayName(file.FileName()) + ": チャンネル数 " + std::to_string(count) +
-                        " は多すぎます (上限 " + std::to_string(cf::MaxChannels) + ")。");
+  if (count > cf::MaxChannels) throw TooManyChannels(file.FileName(), count);
 
   Name = file.ReadString(cf::Dest, cf::Name, "");
   Server = file.ReadString(cf::Dest, cf::Server, "");
@@ -246,6 +253,9 @@ void MatchClientReading(ini::TBigIniFile& file, const TWrittenFields& fields,
 void TChannelProfile::Write(ini::TBigIniFile& file, const TWrittenFields& fields) const {
   if (const std::vector<TProblem> problems = Problems(); !problems.empty())
     throw EProfileError(Describe(problems));
+  // A file the next load would refuse is not written either.
+  if (Channels.size() > static_cast<std::size_t>(ChannelFile::MaxChannels))
+    throw TooManyChannels(file.FileName(), static_cast<std::int64_t>(Channels.size()));
   namespace cf = ChannelFile;
   MatchClientReading(file, fields, Channels.size());
   // A field left out is written only where the file lacks its key: what every channel file holds.

@@ -62,6 +62,11 @@ class EProfileError : public std::runtime_error {
 
 // Turns text shown to the user into code page 932 bytes. Every character the code page cannot
 // hold is recorded with its field, and left out of the bytes, so one pass finds them all.
+// The refusal of a file, to load or to save, of more than ChannelFile::MaxChannels channels: the
+// sentence, and the error that puts the file's name before it.
+std::string TooManyChannelsText(std::int64_t count);
+EProfileError TooManyChannels(const std::string& fileName, std::int64_t count);
+
 class TTextEncoder {
  public:
   std::string Encode(std::u16string_view text, TField field, std::u16string_view channel = {});
@@ -98,7 +103,7 @@ class TChannelProfile {
   // Channels and Start) and for one that claims more than ChannelFile::MaxChannels channels.
   void Read(ini::TBigIniFile& file);
   // Writes the keys of fields in the file's order. Throws EProfileError, before the first write,
-  // when Problems() finds anything.
+  // when Problems() finds anything or there are more channels than a load takes (TooManyChannels).
   void Write(ini::TBigIniFile& file, const TWrittenFields& fields = {}) const;
 
   // Text that would not read back as it stands (line breaks, byte 26, NUL), and a port outside

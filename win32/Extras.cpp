@@ -31,11 +31,7 @@ void TProfileWindow::EncodingChanged() {
 }
 
 void TProfileWindow::MarkStartMessage() {
-  const HWND start = Control("ComboBox3");
-  const int chosen = static_cast<int>(SendMessageW(start, CB_GETCURSEL, 0, 0));
-  const std::u16string channel = chosen > 0 ? U16(ComboText(start, chosen)) : std::u16string();
-  FMessageHint = Wide(
-      profile::StartMessageMarkText(channel, U16(WindowText(Control("Edit2"))), ChosenEncoding()));
+  FMessageHint = Wide(FModel.MessageMarkText());
   const bool marked = !FMessageHint.empty();
   const HWND edit = Control("Edit2");
   RECT client;
@@ -56,7 +52,7 @@ void TProfileWindow::DrawChannel(const DRAWITEMSTRUCT& item) {
   RECT row = item.rcItem;
   const bool selected = (item.itemState & ODS_SELECTED) != 0;
   FillRect(dc, &row, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-  if (item.itemID == static_cast<UINT>(-1) || item.itemID >= FChannels.size()) {
+  if (item.itemID == static_cast<UINT>(-1) || item.itemID >= FModel.Channels().size()) {
     if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &row);
     return;
   }
@@ -71,8 +67,8 @@ void TProfileWindow::DrawChannel(const DRAWITEMSTRUCT& item) {
                    DFCS_BUTTONCHECK | DFCS_FLAT | (Checked(index) ? DFCS_CHECKED : 0));
   int textLeft = row.left + CheckBoxWidth();
 
-  const std::u16string& channel = FChannels[item.itemID].Name;
-  if (!profile::ChannelMarkText(channel, ChosenEncoding()).empty() && FWarning) {
+  const std::u16string& channel = FModel.Channels()[item.itemID].Name;
+  if (FModel.ChannelMarked(item.itemID) && FWarning) {
     DrawIconEx(dc, textLeft, row.top + (height - box) / 2, FWarning, box, box, 0, nullptr,
                DI_NORMAL);
     textLeft += box + Scale(2, FDpi);
@@ -86,25 +82,9 @@ void TProfileWindow::DrawChannel(const DRAWITEMSTRUCT& item) {
   if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &row);
 }
 
-void TProfileWindow::MoveChannel(int from, int to) {
-  const int count = static_cast<int>(FChannels.size());
-  if (from < 0 || from >= count || to < 0 || to >= count || from == to) return;
-  // Each entry moves whole, with its check mark; the selection stays on it. The list box's rows
-  // stay as they are and draw the entries in their new places.
-  const auto first = FChannels.begin();
-  if (from < to)
-    std::rotate(first + from, first + from + 1, first + to + 1);
-  else
-    std::rotate(first + to, first + from, first + from + 1);
-  const HWND list = Control("CheckListBox1");
-  SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(to), 0);
-  InvalidateRect(list, nullptr, FALSE);
-  RefreshStartList();
-}
-
 void TProfileWindow::MoveSelectedChannel(int delta) {
   const int selected = static_cast<int>(SendMessageW(Control("CheckListBox1"), LB_GETCURSEL, 0, 0));
-  if (selected >= 0) MoveChannel(selected, selected + delta);
+  if (selected >= 0) FModel.MoveChannel(selected, selected + delta);
 }
 
 int TProfileWindow::TypeAhead(HWND list, wchar_t typed) {
@@ -119,13 +99,14 @@ int TProfileWindow::TypeAhead(HWND list, wchar_t typed) {
   const bool stepping = FTyped.find_first_not_of(FTyped.front()) == std::wstring::npos;
   const std::wstring_view sought =
       stepping ? std::wstring_view(FTyped).substr(0, 1) : std::wstring_view(FTyped);
-  const int count = static_cast<int>(FChannels.size());
+  const std::vector<profile::TFormChannel>& channels = FModel.Channels();
+  const int count = static_cast<int>(channels.size());
   int caret = static_cast<int>(SendMessageW(list, LB_GETCARETINDEX, 0, 0));
   if (caret < 0 || caret >= count) caret = -1;
   const int from = stepping ? caret + 1 : std::max(caret, 0);
   for (int step = 0; step < count; ++step) {
     const int item = (from + step) % count;
-    const std::u16string_view name = FChannels[static_cast<std::size_t>(item)].Name;
+    const std::u16string_view name = channels[static_cast<std::size_t>(item)].Name;
     if (name.size() < sought.size()) continue;
     const std::wstring start = Wide(name.substr(0, sought.size()));
     if (CompareStringOrdinal(start.data(), static_cast<int>(start.size()), sought.data(),
@@ -157,7 +138,7 @@ LRESULT TProfileWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPAR
     const int height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
     if (!PtInRect(&client, at) || height <= 0) return -1;
     const int item = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0)) + at.y / height;
-    return item < static_cast<int>(FChannels.size()) ? item : -1;
+    return item < static_cast<int>(FModel.Channels().size()) ? item : -1;
   };
   switch (message) {
     case WM_LBUTTONDOWN:
@@ -166,7 +147,7 @@ LRESULT TProfileWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPAR
       const int item = itemAt(lParam);
       // A click on the check box sets or clears it; a press elsewhere may start a drag.
       if (item >= 0 && GET_X_LPARAM(lParam) < CheckBoxWidth()) {
-        SetChecked(item, !Checked(item));
+        FModel.SetChecked(static_cast<std::size_t>(item), !Checked(item));
       } else if (message == WM_LBUTTONDOWN) {
         FDragFrom = item;
         FDragging = false;
@@ -203,7 +184,7 @@ LRESULT TProfileWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPAR
       int to = itemAt(lParam);
       if (to < 0) to = GET_Y_LPARAM(lParam) < 0 ? 0 : count - 1;
       ReleaseCapture();
-      MoveChannel(from, to);
+      FModel.MoveChannel(from, to);
       return 0;
     }
     case WM_CAPTURECHANGED:
@@ -222,7 +203,8 @@ LRESULT TProfileWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPAR
       }
       if (wParam == VK_SPACE) {
         const int selected = static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
-        if (selected >= 0) SetChecked(selected, !Checked(selected));
+        if (selected >= 0)
+          FModel.SetChecked(static_cast<std::size_t>(selected), !Checked(selected));
         return 0;
       }
       return CallOriginal(list, message, wParam, lParam);
@@ -242,8 +224,8 @@ LRESULT TProfileWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPAR
     case LB_GETTEXT: {
       // The list box keeps no text; whoever asks it for an entry's, as of any list box, gets
       // the channel's name.
-      if (wParam >= FChannels.size()) return LB_ERR;
-      const std::u16string& name = FChannels[wParam].Name;
+      if (wParam >= FModel.Channels().size()) return LB_ERR;
+      const std::u16string& name = FModel.Channels()[wParam].Name;
       if (message == LB_GETTEXT) {
         auto* text = reinterpret_cast<wchar_t*>(lParam);
         *std::copy(name.begin(), name.end(), text) = L'\0';

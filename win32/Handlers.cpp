@@ -5,6 +5,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <new>
+#include <utility>
 
 #include "profile/Marks.h"
 #include "profile/Texts.h"
@@ -77,59 +79,46 @@ void TProfileWindow::ComboBox1Change() {
   SetWindowTextW(servers, L"");
   const int group = static_cast<int>(SendMessageW(Control("ComboBox1"), CB_GETCURSEL, 0, 0));
   // The other-servers entry comes after the groups: free text.
-  if (group < 0 || group >= static_cast<int>(FCatalogue.Groups().size())) return;
-  const auto& entries = FCatalogue.Groups()[static_cast<std::size_t>(group)].Servers;
-  for (const std::u16string& server : entries) AddComboEntry(servers, server);
-  if (!entries.empty()) SendMessageW(servers, CB_SETCURSEL, 0, 0);
+  if (group >= 0 && group < static_cast<int>(FCatalogue.Groups().size())) {
+    const auto& entries = FCatalogue.Groups()[static_cast<std::size_t>(group)].Servers;
+    for (const std::u16string& server : entries) AddComboEntry(servers, server);
+    if (!entries.empty()) SendMessageW(servers, CB_SETCURSEL, 0, 0);
+  }
+  // A selection made in code tells the field's owner nothing; a load sets the text after this.
+  if (!FShowing) FModel.SetServer(U16(WindowText(servers)));
 }
 
 // ---- the channel list and the start list
 
 void TProfileWindow::Button1Click() {
-  const HWND typed = Control("Edit3");
   // A name IRC cannot carry throws here, and the typed text stays for correcting.
-  const std::optional<profile::TChannelAdd> add =
-      profile::AddChannel(U16(WindowText(typed)), ChannelNames());
-  if (!add) return;
-  // A name already in the list (apart from letter case) is not added again, and the marks the
-  // user has set stay as they are.
-  if (add->Existing < 0) AppendChannel(std::move(add->Name), true);
-  SetWindowTextW(typed, L"");
-  RefreshStartList();
-  Edit1Change();
+  FModel.AddChannel(U16(WindowText(Control("Edit3"))));
 }
 
 void TProfileWindow::Button2Click() {
-  const HWND list = Control("CheckListBox1");
-  const int selected = static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
-  if (selected < 0) return;
-  DeleteChannel(selected);
-  // Nothing stays selected, so a second click deletes nothing.
-  SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-  RefreshStartList();
-  Edit1Change();
+  FModel.DeleteChannel(
+      static_cast<int>(SendMessageW(Control("CheckListBox1"), LB_GETCURSEL, 0, 0)));
 }
 
 void TProfileWindow::RefreshStartList() {
   const HWND start = Control("ComboBox3");
   const TNoRedrawGuard noRedraw(start);
-  const int chosen = static_cast<int>(SendMessageW(start, CB_GETCURSEL, 0, 0));
-  const std::wstring remembered = chosen >= 0 ? ComboText(start, chosen) : std::wstring();
-  const std::vector<std::u16string> entries = profile::StartEntries(ChannelNames());
+  const std::vector<std::u16string>& entries = FModel.StartEntries();
   SendMessageW(start, CB_RESETCONTENT, 0, 0);
   std::size_t characters = 0;
   for (const std::u16string& entry : entries) characters += entry.size() + 1;
   SendMessageW(start, CB_INITSTORAGE, entries.size(), characters * sizeof(wchar_t));
   for (const std::u16string& entry : entries) AddComboEntry(start, entry);
-  SendMessageW(start, CB_SETCURSEL,
-               static_cast<WPARAM>(profile::KeptStartEntry(entries, U16(remembered))), 0);
-  MarkStartMessage();
+  SendMessageW(start, CB_SETCURSEL, static_cast<WPARAM>(FModel.StartEntry()), 0);
 }
 
 void TProfileWindow::Edit1Change() {
+  FModel.SetName(U16(WindowText(Control("Edit1"))));
+}
+
+void TProfileWindow::ShowReadiness() {
   const HWND save = Control("Button3");
-  const profile::TSaveReadiness readiness =
-      profile::SaveReadiness(U16(WindowText(Control("Edit1"))), FChannels.size());
+  const profile::TSaveReadiness readiness = FModel.Readiness();
   // The focus leaves a button before it is disabled, or it would be lost with it.
   if (!readiness.Ready && GetFocus() == save) SendMessageW(FHandle, WM_NEXTDLGCTL, 0, FALSE);
   EnableWindow(save, readiness.Ready);
@@ -137,25 +126,35 @@ void TProfileWindow::Edit1Change() {
 
 // ---- saving and loading
 
-void TProfileWindow::Button3Click() {
-  // Everything the file cannot hold is found before the dialog opens, so the user puts it all
-  // right in one trip and nothing is opened or written meanwhile.
-  profile::TEncodedForm encoded = profile::EncodeForm(FormText());
-  if (!encoded.Problems.empty()) {
-    for (const profile::TProblem& problem : encoded.Problems)
-      if (problem.Field == profile::TField::Port) SetFocus(Control("DSE1"));
-    throw profile::EProfileError(profile::Describe(encoded.Problems));
-  }
-  if (!SaveDialog1.Execute(FHandle)) return;
+namespace {
 
-  const std::string path = Utf8(SaveDialog1.FileName());
-  // The save dialog does not ask before replacing a file; a file whose content a save would not
-  // keep is another matter.
-  if (const std::optional<std::string> question = profile::SaveQuestion(path);
-      question && !AskYesNo(FHandle, *question))
-    return;
-  profile::SaveProfile(encoded.Profile, path);
-  ShowMessage(FHandle, profile::SavedMessage(profile::DisplayName(path)));
+// The window's own dialogs, as the model asks for them.
+class TWindowDialogs : public profile::TFormDialogs {
+ public:
+  TWindowDialogs(HWND window, TFileDialog& save, HWND port)
+      : FWindow(window), FSave(save), FPort(port) {}
+
+  std::optional<std::string> SaveFileName() override {
+    if (!FSave.Execute(FWindow)) return std::nullopt;
+    return Utf8(FSave.FileName());
+  }
+  bool AskYesNo(const std::string& question) override { return win32::AskYesNo(FWindow, question); }
+  void ShowMessage(const std::string& text) override { win32::ShowMessage(FWindow, text); }
+  void FieldRefused(profile::TField field) override {
+    if (field == profile::TField::Port) SetFocus(FPort);
+  }
+
+ private:
+  HWND FWindow;
+  TFileDialog& FSave;
+  HWND FPort;
+};
+
+}  // namespace
+
+void TProfileWindow::Button3Click() {
+  TWindowDialogs dialogs(FHandle, SaveDialog1, Control("DSE1"));
+  FModel.Save(dialogs);
 }
 
 void TProfileWindow::Button4Click() {
@@ -174,31 +173,91 @@ void TProfileWindow::OpenFile(const std::wstring& path) {
 }
 
 void TProfileWindow::LoadChannelFile(const std::string& path) {
-  // The whole file is read, and refused if need be, before any control changes.
-  profile::TFormText form = profile::FormFromProfile(profile::LoadProfile(path));
+  FModel.Load(path);
+}
 
-  SetWindowTextIfChanged(Control("Edit1"), Wide(form.Name));
-  const HWND groups = Control("ComboBox1");
-  const int group = FCatalogue.GroupOf(form.Server);
-  SendMessageW(groups, CB_SETCURSEL,
-               static_cast<WPARAM>(group >= 0 ? group : Count(groups, CB_GETCOUNT) - 1), 0);
-  ComboBox1Change();
-  SetWindowTextW(Control("ComboBox2"), Wide(form.Server).c_str());
-  SetWindowTextIfChanged(Control("DSE1"), Wide(form.Port));
-  // Only a change of encoding touches the buttons: checking the one already checked again costs,
-  // under Wine, as much as filling a start list of a thousand channels.
-  if (const HWND chosen = Control(form.UseUTF8 ? "RB6" : "RB7");
-      SendMessageW(chosen, BM_GETCHECK, 0, 0) != BST_CHECKED)
-    CheckRadioButton(FHandle, GetDlgCtrlID(Control("RB6")), GetDlgCtrlID(Control("RB7")),
-                     GetDlgCtrlID(chosen));
-  EncodingChanged();
+// ---- the model drawn
 
-  ShowChannels(std::move(form.Channels));
-  RefreshStartList();
-  SendMessageW(Control("ComboBox3"), CB_SETCURSEL, static_cast<WPARAM>(form.StartEntry), 0);
-  SetWindowTextIfChanged(Control("Edit2"), Wide(form.Message));
-  MarkStartMessage();
-  Edit1Change();
+void TProfileWindow::ShowChange(const profile::TFormChange& change) {
+  using profile::TFormPart;
+  struct TRestore {
+    bool& Flag;
+    bool Value;
+    ~TRestore() { Flag = Value; }
+  } restore{FShowing, std::exchange(FShowing, true)};
+  const profile::TFormText& form = FModel.Form();
+
+  if (change.Has(TFormPart::Name)) SetWindowTextIfChanged(Control("Edit1"), Wide(form.Name));
+  if (change.Has(TFormPart::ServerGroup)) {
+    const HWND groups = Control("ComboBox1");
+    const int last = Count(groups, CB_GETCOUNT) - 1;
+    SendMessageW(groups, CB_SETCURSEL, static_cast<WPARAM>(std::min(FModel.ServerGroup(), last)),
+                 0);
+    ComboBox1Change();
+  }
+  if (change.Has(TFormPart::Server))
+    SetWindowTextIfChanged(Control("ComboBox2"), Wide(form.Server));
+  if (change.Has(TFormPart::Port)) SetWindowTextIfChanged(Control("DSE1"), Wide(form.Port));
+  if (change.Has(TFormPart::Encoding)) {
+    // Only a change of encoding touches the buttons: checking the one already checked again
+    // costs, under Wine, as much as filling a start list of a thousand channels.
+    if (const HWND chosen = Control(form.UseUTF8 ? "RB6" : "RB7");
+        SendMessageW(chosen, BM_GETCHECK, 0, 0) != BST_CHECKED)
+      CheckRadioButton(FHandle, GetDlgCtrlID(Control("RB6")), GetDlgCtrlID(Control("RB7")),
+                       GetDlgCtrlID(chosen));
+    EncodingChanged();
+  }
+  if (change.Has(TFormPart::Channels)) ShowChannels(change);
+  if (change.Has(TFormPart::StartList)) RefreshStartList();
+  if (change.Has(TFormPart::StartEntry))
+    SendMessageW(Control("ComboBox3"), CB_SETCURSEL, static_cast<WPARAM>(FModel.StartEntry()), 0);
+  if (change.Has(TFormPart::Message)) SetWindowTextIfChanged(Control("Edit2"), Wide(form.Message));
+  if (change.Has(TFormPart::MessageMark)) MarkStartMessage();
+  if (change.Has(TFormPart::AddText)) SetWindowTextW(Control("Edit3"), L"");
+  if (change.Has(TFormPart::Readiness)) ShowReadiness();
+}
+
+void TProfileWindow::ShowChannels(const profile::TFormChange& change) {
+  const HWND list = Control("CheckListBox1");
+  switch (change.List) {
+    case profile::TFormChange::None:
+      return;
+    case profile::TFormChange::Reset: {
+      const TNoRedrawGuard noRedraw(list);
+      SendMessageW(list, LB_RESETCONTENT, 0, 0);
+      const LRESULT set = SendMessageW(list, LB_SETCOUNT, FModel.Channels().size(), 0);
+      if (set == LB_ERR || set == LB_ERRSPACE) {
+        // An empty model rather than rows that draw other entries than the save writes.
+        SendMessageW(list, LB_RESETCONTENT, 0, 0);
+        FModel.SetChannels({});
+        throw std::bad_alloc();
+      }
+      return;
+    }
+    case profile::TFormChange::Appended: {
+      const LRESULT item = SendMessageW(list, LB_ADDSTRING, 0, 0);
+      if (item == LB_ERR || item == LB_ERRSPACE) throw std::bad_alloc();
+      return;
+    }
+    case profile::TFormChange::Removed:
+      SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(change.Index), 0);
+      // Nothing stays selected, so a second click deletes nothing.
+      SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+      return;
+    case profile::TFormChange::Moved:
+      // The list box's rows stay as they are and draw the entries in their new places; the
+      // selection goes with the entry.
+      SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(change.To), 0);
+      InvalidateRect(list, nullptr, FALSE);
+      return;
+    case profile::TFormChange::Checked: {
+      RECT row;
+      if (SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(change.Index),
+                       reinterpret_cast<LPARAM>(&row)) != LB_ERR)
+        InvalidateRect(list, &row, FALSE);
+      return;
+    }
+  }
 }
 
 }  // namespace win32

@@ -65,6 +65,8 @@ void RegisterWindowClass(HINSTANCE instance) {
 // ---- creation
 
 TProfileWindow::TProfileWindow(TWindowSetup setup) : FSetup(std::move(setup)) {
+  // The controls tell of their first text as they are made; it is the model's own already.
+  FShowing = true;
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterWindowClass(instance);
   const profile::TWindowLayout& layout = profile::WindowLayout();
@@ -82,6 +84,10 @@ TProfileWindow::TProfileWindow(TWindowSetup setup) : FSetup(std::move(setup)) {
   PlaceOnScreen();
   CreateToolTips();
 
+  FModel.SetCatalogue(&FCatalogue);
+  FModel.SetListener([this](const profile::TFormChange& change) { ShowChange(change); });
+  FShowing = false;
+
   ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'S', kSaveCommand},
                   {FVIRTKEY | FCONTROL, 'O', kOpenCommand}};
   FAccelerators = CreateAcceleratorTableW(keys, 2);
@@ -90,6 +96,9 @@ TProfileWindow::TProfileWindow(TWindowSetup setup) : FSetup(std::move(setup)) {
 }
 
 TProfileWindow::~TProfileWindow() {
+  // The controls tell of their end as they go; there is nothing for the model to hear.
+  FShowing = true;
+  FModel.SetListener(nullptr);
   if (FHandle) DestroyWindow(FHandle);
   if (FAccelerators) DestroyAcceleratorTable(FAccelerators);
   if (FFont) DeleteObject(FFont);
@@ -181,7 +190,7 @@ void TProfileWindow::CreateControls() {
         style |= BS_GROUPBOX;
         break;
       case TControlKind::CheckListBox:
-        // The entries live in FChannels; the list box draws them through the window and asks
+        // The entries live in the model; the list box draws them through the window and asks
         // it for the entry a typed character finds.
         className = L"LISTBOX";
         style |= LBS_OWNERDRAWFIXED | LBS_NODATA | LBS_WANTKEYBOARDINPUT | LBS_NOTIFY |
@@ -438,6 +447,8 @@ LRESULT TProfileWindow::Message(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TProfileWindow::Command(int id, int code, HWND /*control*/) {
+  // What the window draws from the model raises the same notifications; the model has it.
+  if (FShowing) return;
   if (id == kSaveCommand) {
     if (IsWindowEnabled(Control("Button3"))) Button3Click();
     return;
@@ -459,18 +470,31 @@ void TProfileWindow::Command(int id, int code, HWND /*control*/) {
     else if (name == "Button4")
       Button4Click();
     else if (name == "RB6" || name == "RB7")
-      EncodingChanged();
+      FModel.SetEncoding(SendMessageW(Control("RB6"), BM_GETCHECK, 0, 0) == BST_CHECKED
+                             ? irc::TEncoding::Utf8
+                             : irc::TEncoding::Iso2022Jp);
   } else if (code == EN_CHANGE) {
     if (name == "Edit1")
       Edit1Change();
     else if (name == "Edit2")
-      MarkStartMessage();
+      FModel.SetMessage(U16(WindowText(Control("Edit2"))));
+    else if (name == "DSE1")
+      FModel.SetPort(Port().Text());
+  } else if (code == CBN_EDITCHANGE) {
+    if (name == "ComboBox2") FModel.SetServer(U16(WindowText(Control("ComboBox2"))));
   } else if (code == CBN_SELCHANGE) {
     // Only a pick by the user raises this; a selection made in code does not.
-    if (name == "ComboBox1")
+    if (name == "ComboBox1") {
       ComboBox1Change();
-    else if (name == "ComboBox3")
-      MarkStartMessage();
+    } else if (name == "ComboBox3") {
+      FModel.SetStartEntry(
+          static_cast<int>(SendMessageW(Control("ComboBox3"), CB_GETCURSEL, 0, 0)));
+    } else if (name == "ComboBox2") {
+      // The field's text follows the pick only after this notification.
+      const HWND servers = Control("ComboBox2");
+      const int picked = static_cast<int>(SendMessageW(servers, CB_GETCURSEL, 0, 0));
+      if (picked >= 0) FModel.SetServer(U16(ComboText(servers, picked)));
+    }
   }
 }
 
@@ -486,7 +510,7 @@ void TProfileWindow::Notify(const NMHDR& header) {
 
 std::wstring TProfileWindow::HintOf(HWND control, int item) const {
   if (control == Control("Button3")) {
-    return Wide(profile::SaveReadiness(U16(WindowText(Control("Edit1"))), FChannels.size()).Hint);
+    return Wide(FModel.Readiness().Hint);
   }
   if (control == Control("Button4")) return Wide(profile::LoadButtonHint);
   if (control == Port().DialButton()) return Wide(profile::DialHint);
@@ -495,9 +519,8 @@ std::wstring TProfileWindow::HintOf(HWND control, int item) const {
   if (control == Control("Edit2") || control == FMessageMark) return FMessageHint;
   if (control == Control("CheckListBox1")) {
     // An entry's warning speaks first; elsewhere, and over entries without one, the list's keys.
-    if (item >= 0 && static_cast<std::size_t>(item) < FChannels.size()) {
-      const std::string mark = profile::ChannelMarkText(
-          FChannels[static_cast<std::size_t>(item)].Name, ChosenEncoding());
+    if (item >= 0) {
+      const std::string mark = FModel.ChannelMarkText(static_cast<std::size_t>(item));
       if (!mark.empty()) return Wide(mark);
     }
     return Wide(profile::ChannelListHint);
@@ -505,76 +528,10 @@ std::wstring TProfileWindow::HintOf(HWND control, int item) const {
   return {};
 }
 
-// ---- the fields as the core sees them
-
-profile::TFormText TProfileWindow::FormText() const {
-  profile::TFormText form;
-  form.Name = U16(WindowText(Control("Edit1")));
-  form.Server = U16(WindowText(Control("ComboBox2")));
-  form.Port = Port().Text();
-  form.UseUTF8 = SendMessageW(Control("RB6"), BM_GETCHECK, 0, 0) == BST_CHECKED;
-  form.Channels = FChannels;
-  form.StartEntry = static_cast<int>(SendMessageW(Control("ComboBox3"), CB_GETCURSEL, 0, 0));
-  form.Message = U16(WindowText(Control("Edit2")));
-  return form;
-}
-
-std::vector<std::u16string> TProfileWindow::ChannelNames() const {
-  std::vector<std::u16string> names;
-  names.reserve(FChannels.size());
-  for (const profile::TFormChannel& channel : FChannels) names.push_back(channel.Name);
-  return names;
-}
-
 bool TProfileWindow::Checked(int item) const {
-  return item >= 0 && static_cast<std::size_t>(item) < FChannels.size() &&
-         FChannels[static_cast<std::size_t>(item)].AutoConnect;
-}
-
-void TProfileWindow::SetChecked(int item, bool checked) {
-  if (item < 0 || static_cast<std::size_t>(item) >= FChannels.size()) return;
-  FChannels[static_cast<std::size_t>(item)].AutoConnect = checked;
-  const HWND list = Control("CheckListBox1");
-  RECT row;
-  if (SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(item),
-                   reinterpret_cast<LPARAM>(&row)) != LB_ERR)
-    InvalidateRect(list, &row, FALSE);
-}
-
-// The list box and FChannels change together: the list box's count is always the number of
-// channels, or its rows would draw and hit-test other entries than the save writes.
-
-void TProfileWindow::AppendChannel(std::u16string name, bool checked) {
-  FChannels.push_back({std::move(name), checked});
-  const LRESULT item = SendMessageW(Control("CheckListBox1"), LB_ADDSTRING, 0, 0);
-  if (item == LB_ERR || item == LB_ERRSPACE) {
-    FChannels.pop_back();
-    throw std::bad_alloc();
-  }
-}
-
-void TProfileWindow::DeleteChannel(int item) {
-  if (item < 0 || static_cast<std::size_t>(item) >= FChannels.size()) return;
-  SendMessageW(Control("CheckListBox1"), LB_DELETESTRING, static_cast<WPARAM>(item), 0);
-  FChannels.erase(FChannels.begin() + item);
-}
-
-void TProfileWindow::ShowChannels(std::vector<profile::TFormChannel> channels) {
-  const HWND list = Control("CheckListBox1");
-  const TNoRedrawGuard noRedraw(list);
-  SendMessageW(list, LB_RESETCONTENT, 0, 0);
-  FChannels.clear();
-  const LRESULT set = SendMessageW(list, LB_SETCOUNT, channels.size(), 0);
-  if (set == LB_ERR || set == LB_ERRSPACE) {
-    SendMessageW(list, LB_RESETCONTENT, 0, 0);
-    throw std::bad_alloc();
-  }
-  FChannels = std::move(channels);
-}
-
-irc::TEncoding TProfileWindow::ChosenEncoding() const {
-  return SendMessageW(Control("RB6"), BM_GETCHECK, 0, 0) == BST_CHECKED ? irc::TEncoding::Utf8
-                                                                        : irc::TEncoding::Iso2022Jp;
+  const std::vector<profile::TFormChannel>& channels = FModel.Channels();
+  return item >= 0 && static_cast<std::size_t>(item) < channels.size() &&
+         channels[static_cast<std::size_t>(item)].AutoConnect;
 }
 
 }  // namespace win32

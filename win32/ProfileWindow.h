@@ -14,6 +14,7 @@
 
 #include "profile/Catalogue.h"
 #include "profile/Form.h"
+#include "profile/FormModel.h"
 #include "win32/Dialogs.h"
 
 namespace win32 {
@@ -57,8 +58,8 @@ class TProfileWindow {
 
   // What a tool tip over the control says now; item picks an entry of the channel list.
   std::wstring HintOf(HWND control, int item = -1) const;
-  // The fields as the core reads them.
-  profile::TFormText FormText() const;
+  // The fields as the form model holds them.
+  const profile::TFormText& FormText() const { return FModel.Form(); }
   UINT Dpi() const { return FDpi; }
 
   TFileDialog OpenDialog1{false};
@@ -92,17 +93,14 @@ class TProfileWindow {
   void LoadServerCatalogue();
   void PointToUserCatalogue(bool empty);
   void LoadChannelFile(const std::string& path);
+  // Redraws what a change of the model names.
+  void ShowChange(const profile::TFormChange& change);
+  void ShowChannels(const profile::TFormChange& change);
+  void ShowReadiness();
   void RefreshStartList();
-  std::vector<std::u16string> ChannelNames() const;
-  void AppendChannel(std::u16string name, bool checked);
-  void DeleteChannel(int item);
-  void ShowChannels(std::vector<profile::TFormChannel> channels);
   bool Checked(int item) const;
-  void SetChecked(int item, bool checked);
   void MoveSelectedChannel(int delta);
-  void MoveChannel(int from, int to);
   int TypeAhead(HWND list, wchar_t typed);
-  irc::TEncoding ChosenEncoding() const;
   void EncodingChanged();
   void MarkStartMessage();
   void DrawChannel(const DRAWITEMSTRUCT& item);
@@ -123,10 +121,12 @@ class TProfileWindow {
   std::wstring FCatalogueHint;
   std::wstring FMessageHint;
   mutable std::wstring FHintBuffer;
-  // The channel list's entries and their check marks. The list box holds only their number, so
-  // that a file of many thousand channels fills it with one message instead of one or two for
-  // each entry; everything that reads or changes the list goes through here.
-  std::vector<profile::TFormChannel> FChannels;
+  // The form's state and flows. The channel list box holds only the number of the model's
+  // channels, so that a file of many thousand channels fills it with one message instead of one
+  // or two for each entry.
+  profile::TProfileFormModel FModel;
+  // Set while the window draws the model: the controls' own notifications then carry nothing new.
+  bool FShowing = false;
   // What was typed in the channel list to find an entry, and when its last character came.
   std::wstring FTyped;
   DWORD FTypedAt = 0;

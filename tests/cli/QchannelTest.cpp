@@ -74,7 +74,7 @@ TRun RunQchannel(std::vector<std::string> arguments, const std::string& input = 
   arguments.insert(arguments.begin(), "qchannel");
   qchannel::TConsole console;
   console.Japanese = japanese;
-  console.ReadInput = [&] { return input; };
+  console.ReadInput = [&](std::size_t) { return input; };
   TRun run;
   run.Code = qchannel::Run(arguments, console);
   run.Out = std::move(console.Out);

@@ -26,7 +26,7 @@ struct TRun {
 TRun RunQchannel(std::vector<std::string> arguments, const std::string& input = {}) {
   arguments.insert(arguments.begin(), "qchannel");
   qchannel::TConsole console;
-  console.ReadInput = [&] { return input; };
+  console.ReadInput = [&](std::size_t) { return input; };
   const int code = qchannel::Run(arguments, console);
   return {code, console.Out, console.Err};
 }

@@ -105,7 +105,21 @@ void TWindowFixture::ClickAt(HWND target, int x, int y) {
 }
 
 void TWindowFixture::SetText(const char* name, const std::wstring& text) {
-  SetWindowTextW(Control(name), text.c_str());
+  const HWND control = Control(name);
+  SetWindowTextW(control, text.c_str());
+  wchar_t kind[32] = {};
+  GetClassNameW(control, kind, 32);
+  if (std::wstring_view(kind) == L"ComboBox" || std::wstring_view(kind) == L"COMBOBOX")
+    SendMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), CBN_EDITCHANGE),
+                 reinterpret_cast<LPARAM>(control));
+  Pump();
+}
+
+void TWindowFixture::Pick(const char* name, int entry) {
+  const HWND control = Control(name);
+  SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+  SendMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(control));
   Pump();
 }
 

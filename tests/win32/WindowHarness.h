@@ -43,7 +43,11 @@ class TWindowFixture : public ::testing::Test {
   void Type(HWND target, const std::wstring& text);
   // A left click at a point of a control's client area.
   void ClickAt(HWND target, int x, int y);
+  // Sets a field's text and tells the window as typing does (a combo box's text set by a program
+  // tells nothing on its own).
   void SetText(const char* name, const std::wstring& text);
+  // Picks an entry of a combo box as the user does, with the notification of a pick.
+  void Pick(const char* name, int entry);
 
   // The entries of a list or a combo box's list, as any program reading the control gets them.
   std::vector<std::wstring> ListEntries(const char* name);

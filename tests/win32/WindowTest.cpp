@@ -232,7 +232,7 @@ TEST_F(WindowTest, DeletingChannelsAndTheStartList) {
   Click("Button2");
   EXPECT_EQ(ListEntries("CheckListBox1").size(), 3u) << "nothing selected, nothing deleted";
 
-  SendMessageW(Control("ComboBox3"), CB_SETCURSEL, 2, 0);  // #b
+  Pick("ComboBox3", 2);  // #b
   ClickEntry(0);
   Click("Button2");
   EXPECT_EQ(ListEntries("CheckListBox1"), (std::vector<std::wstring>{L"#b", L"#c"}));
@@ -357,7 +357,7 @@ TEST_F(WindowTest, SavesByteForByteAndConfirms) {
   Click("RB6");
   AddChannels({L"lobby", L"#help"});
   ClickCheckBox(1);
-  SendMessageW(Control("ComboBox3"), CB_SETCURSEL, 1, 0);
+  Pick("ComboBox3", 1);
   SetText("Edit2", L"こんにちは");
   const std::string path = Folder().File("out.qchannel");
   Save(path);
