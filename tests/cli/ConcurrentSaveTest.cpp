@@ -21,7 +21,7 @@ const std::string kStart =
 int Set(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), {"qchannel", "set"});
   qchannel::TConsole console;
-  console.ReadInput = [] { return std::string(); };
+  console.ReadInput = [](std::size_t) { return std::string(); };
   return qchannel::Run(arguments, console);
 }
 
