@@ -40,9 +40,12 @@ inline constexpr std::uint64_t kNoReadLimit = UINT64_MAX;
 
 // Reads the whole regular file through chunks of bufferSize bytes (0 or less:
 // DefaultTextBufferSize), at most limit bytes, counted as they arrive (a file may claim less
-// than it holds). Another program's rewrite in place cannot mix two versions: the read holds a
-// shared lock, which this program's rewrites respect, and a read that sees the file change
-// (length, times or identity) is repeated, and after a few tries refused.
+// than it holds). A rewrite in place by this program cannot mix two versions into one read: the
+// read holds a shared lock, which those rewrites respect, and a replacement by rename leaves the
+// read the file it opened. Another program that rewrites in place without a lock is caught only
+// where the read sees the file change (length, time stamps or identity): such a read is
+// repeated, and after a few tries refused. A rewrite that keeps the length and finishes within
+// the time stamps' resolution can still give a read that mixes two versions.
 //
 // Throws EInOutError naming the file when it cannot be opened or read (a folder included), when
 // it is no regular file (a device, a pipe), when it holds more than limit bytes (TooLarge), or

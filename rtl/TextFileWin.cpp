@@ -140,6 +140,8 @@ TSaveSite Inspect(const std::string& fileName) {
   TSaveSite site;
   if (const int code = NativePath(fileName, site.Target))
     Refuse(static_cast<DWORD>(code), fileName);
+  // Absolute: ReplaceFileW refuses a name without a folder (Wine answers ERROR_DIRECTORY).
+  site.Target = FullPath(site.Target, 0);
   const std::wstring& target = site.Target;
   TSaveFacts& facts = site.Facts;
   const DWORD attributes = GetFileAttributesW(target.c_str());
