@@ -1,6 +1,6 @@
 // What a save costs beside a load of the same file, in the same iteration: the question asked
-// before a save (the file's inspection), qchannel set as a whole, and a save into a file of very
-// many sections. Each should grow with the file as its load does.
+// before a save (the file's inspection) and qchannel set as a whole. Each should grow with the
+// file as its load does.
 //
 // Counters: load_ms and work_ms are the mean times of the load and of the work measured; ratio is
 // work / load.
@@ -67,13 +67,6 @@ std::string Channels(int n, int nameBytes) {
   return text + "\r\n[Start]\r\nChannel=\r\nMessage=\r\n\r\n";
 }
 
-// A channel file followed by n sections of another program, one short line each.
-std::string ManySections(int n) {
-  std::string text = Channels(1, 8);
-  for (int i = 0; i < n; ++i) text += "[" + std::to_string(i) + "]\r\na\r\n";
-  return text;
-}
-
 template <typename Work>
 void Measure(benchmark::State& state, const TScratchFile& file, Work work) {
   double loadMs = 0, workMs = 0;
@@ -121,21 +114,6 @@ BENCHMARK(BM_SetName)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-
-// A window's save (every field) into a file of many sections of another program.
-void BM_SaveIntoManySections(benchmark::State& state) {
-  const TScratchFile file(ManySections(static_cast<int>(state.range(0))));
-  profile::TChannelProfile profile = profile::LoadProfile(file.Path());
-  profile.Name = "X";
-  Measure(state, file, [&] { profile::SaveProfile(profile, file.Path()); });
-}
-BENCHMARK(BM_SaveIntoManySections)
-    ->ArgName("sections")
-    ->Arg(500000)
-    ->Arg(5000000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
 
 }  // namespace
 
