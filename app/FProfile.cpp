@@ -214,6 +214,21 @@ void TProfileForm::CreateControls() {
   bind(Label10, "Label10");
   bind(Edit2, "Edit2");
 
+  // What a screen reader reads for each control where its caption does not say it: a label
+  // beside a field becomes its buddy, which names it (and labels a combo box, whose name is its
+  // value); a list or a box is named by a caption; a note beside a control describes it.
+  for (const profile::TControlName& name : profile::ControlNames()) {
+    QWidget* control = made.at(name.Control);
+    if (!name.NamedBy.empty()) {
+      if (auto* label = qobject_cast<QLabel*>(made.at(name.NamedBy)))
+        label->setBuddy(control);
+      else
+        control->setAccessibleName(Caption(profile::Control(name.NamedBy)));
+    }
+    if (!name.DescribedBy.empty())
+      control->setAccessibleDescription(Caption(profile::Control(name.DescribedBy)));
+  }
+
   // Limits before the value, so the value is kept within them.
   const profile::TPortField& port = profile::PortField();
   DSE1->SetDialIncrement(port.DialIncrement);

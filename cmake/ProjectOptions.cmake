@@ -12,6 +12,17 @@ else()
   if(QS_WERROR)
     target_compile_options(qs_options INTERFACE -Werror)
   endif()
+  # What is shipped names no folder of the machine that built it (in assertion messages and debug
+  # information), so that two builds of one commit in different folders give the same bytes.
+  # Debug builds keep full paths for the debugger.
+  target_compile_options(qs_options INTERFACE
+                         $<$<NOT:$<CONFIG:Debug>>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.>)
+endif()
+if(NOT WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  # 64-bit file sizes and offsets on 32-bit systems too (64-bit ones have them anyway): without
+  # them stat fails on a file past 2 GiB (and on any file whose inode number is past 32 bits), so
+  # such a file could be neither listed nor refused by its size.
+  target_compile_definitions(qs_options INTERFACE _FILE_OFFSET_BITS=64)
 endif()
 if(WIN32)
   # The Unicode ("W") calls throughout; no min and max macros from <windows.h>.

@@ -11,5 +11,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# A static runtime: the .exe files need no MinGW DLLs beside them, under Wine or on Windows.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# A static runtime: the .exe files need no MinGW DLLs beside them, under Wine or on Windows. The
+# linker would stamp each program with the time it was linked; without it, a build of the same
+# source gives the same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")

@@ -54,7 +54,28 @@ constexpr std::array<std::string_view, 14> kTabOrder = {
     "ComboBox1", "Edit1",   "DSE1",    "RB6",     "RB7",       "CheckListBox1", "Edit3",
     "Button1",   "Button2", "Button3", "Button4", "ComboBox2", "ComboBox3",     "Edit2"};
 
+constexpr TControlName kControlNames[] = {
+    {"Edit1", "Label3", "Label4"},
+    {"ComboBox1", "Label1", ""},
+    // The server field's label is hidden, yet it still names the field for a screen reader.
+    {"ComboBox2", "Label5", ""},
+    {"DSE1", "Label6", ""},
+    {"RB6", "", "Label7"},
+    {"RB7", "", "Label7"},
+    {"CheckListBox1", "GroupBox1", "Label8"},
+    // The inner boxes would otherwise be read by the caption of the box around them.
+    {"GroupBox2", "GroupBox2", ""},
+    {"Edit3", "GroupBox2", ""},
+    {"GroupBox3", "GroupBox3", ""},
+    {"ComboBox3", "Label9", ""},
+    {"Edit2", "Label10", ""},
+};
+
 }  // namespace
+
+std::span<const TControlName> ControlNames() {
+  return kControlNames;
+}
 
 const TWindowLayout& WindowLayout() {
   static constexpr TWindowLayout layout{ApplicationTitle, 333, 292, 431, 414, "Tahoma", 11};

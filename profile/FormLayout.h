@@ -59,6 +59,17 @@ const TControlLayout& Control(std::string_view name);
 // Button3 only while it is enabled; the window applies those two rules itself.
 std::span<const std::string_view> TabOrder();
 
+// What a screen reader calls a control where its own caption does not say it: a label beside it
+// (which then stands for the control), or the caption of a group box, possibly its own; and a
+// note that describes it. Each label names one control at most, and stands beside it: in the
+// same parent.
+struct TControlName {
+  std::string_view Control;
+  std::string_view NamedBy;      // a label or a group box; empty: the control's own caption
+  std::string_view DescribedBy;  // a label; empty for none
+};
+std::span<const TControlName> ControlNames();
+
 // The port field's settings: its limits before its value, as the window sets them.
 struct TPortField {
   std::int64_t MinValue;

@@ -37,7 +37,10 @@ bool HoldsLoneCr(std::string_view text) {
 
 TWeight WeightOf(TFinding::TWhat what) {
   switch (what) {
+    // A file of other sections keeps them all through a save; that it is no channel file only
+    // frames the question when something of it would go.
     case TFinding::NotChannelFile:
+      return TWeight::Warning;
     case TFinding::LinesBeforeFirstHeader:
     case TFinding::TextAfterEndMark:
     case TFinding::NulBytes:

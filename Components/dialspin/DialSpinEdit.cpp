@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "Components/ansitext/AnsiText.h"
+#include "Components/dialspin/DialSpinAccessible.h"
 #include "Components/dialspin/PanelDialButton.h"
 #include "rtl/Cp932.h"
 #include "rtl/IntConv.h"
@@ -118,7 +119,13 @@ TDialSpinEdit::TDialSpinEdit(QWidget* parent) : QLineEdit(parent) {
   setContentsMargins(BorderWidth(), BorderWidth(), BorderWidth(), BorderWidth());
   // Dropped text would bypass the character filter.
   setAcceptDrops(false);
+  // The field takes no double-byte character, so an input method has nothing to give it: while
+  // the field has the focus the input method is off, and keys arrive as typed. A Japanese input
+  // method left on would otherwise commit full-width digits, which the filter refuses one by one.
+  setAttribute(Qt::WA_InputMethodEnabled, false);
+  dialspin::InstallAccessibility();
   connect(this, &QLineEdit::textChanged, this, [this] {
+    dialspin::ValueChanged(*this);
     if (OnChange) OnChange(this);
   });
 
@@ -297,6 +304,8 @@ bool TDialSpinEdit::event(QEvent* event) {
 void TDialSpinEdit::changeEvent(QEvent* event) {
   QLineEdit::changeEvent(event);
   if (event->type() == QEvent::FontChange && FPolished) AdjustHeight();
+  // QLineEdit turns the input method back on whenever it becomes writable again.
+  if (event->type() == QEvent::ReadOnlyChange) setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
 void TDialSpinEdit::resizeEvent(QResizeEvent* event) {
@@ -394,12 +403,22 @@ void TDialSpinEdit::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void TDialSpinEdit::inputMethodEvent(QInputMethodEvent* event) {
-  // Composed text passes the same filter as typed characters, one by one.
+  // The field asks for no input method; one that sends text all the same gets it through the same
+  // filter as typed characters, one by one.
   event->accept();
   for (const QChar composed : event->commitString()) {
     char character = ByteOf(composed);
     if (TypeChar(character)) InsertChar(character);
   }
+}
+
+QVariant TDialSpinEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
+  return inputMethodQuery(query, QVariant());
+}
+
+QVariant TDialSpinEdit::inputMethodQuery(Qt::InputMethodQuery query, QVariant argument) const {
+  if (query == Qt::ImEnabled) return false;
+  return QLineEdit::inputMethodQuery(query, std::move(argument));
 }
 
 // ---- focus

@@ -99,6 +99,11 @@ class TDialSpinEdit : public QLineEdit {
   // The area in which the text is drawn and edited, in client coordinates.
   QRect TextRect() const { return FTextRect; }
 
+  // The field takes no input method: it answers so both to Qt's question and to the input
+  // methods that ask the field directly, past Qt's own answer.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+  Q_INVOKABLE QVariant inputMethodQuery(Qt::InputMethodQuery query, QVariant argument) const;
+
   TOnUpDownChanging OnUpDownChanging;
   TNotifyEvent OnChange;
   TNotifyEvent OnEnter;

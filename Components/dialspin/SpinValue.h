@@ -11,6 +11,12 @@
 
 namespace dialspin {
 
+// What a screen reader calls the field's parts (UTF-8).
+inline constexpr std::string_view UpArrowName = "増やす";
+inline constexpr std::string_view DownArrowName = "減らす";
+inline constexpr std::string_view DialName = "ダイヤル";
+inline constexpr std::string_view DialDescription = "上下にドラッグすると値が変わります";
+
 class TSpinValue {
  public:
   std::int64_t MinValue = 0;

@@ -32,6 +32,14 @@ void TUpDown::Step() {
   if (OnClick) OnClick(this, FHeldButton);
 }
 
+void TUpDown::Click(TUDBtnType button) {
+  if (FHeld) return;
+  FHeldButton = button;
+  Step();
+  if (OnMouseUp)
+    OnMouseUp(this, mbLeft, ShiftStateOf(QGuiApplication::keyboardModifiers(), Qt::NoButton), 0, 0);
+}
+
 void TUpDown::Repeat() {
   FRepeat.setInterval(RepeatInterval);
   if (FHeld && FHeldOver) Step();

@@ -27,6 +27,10 @@ class TUpDown : public QWidget {
   int Increment() const { return FIncrement; }
   void SetIncrement(int value) { FIncrement = value; }
 
+  // A click on an arrow made other than with the mouse (a screen reader's press): one step and
+  // the release that ends a click.
+  void Click(TUDBtnType button);
+
   // Fired once per step of the position, with the arrow that made it.
   TUDClickEvent OnClick;
   TMouseEvent OnMouseUp;

@@ -1,4 +1,5 @@
 // The window right after start-up: its settings, controls, tab order and error box.
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -181,6 +182,55 @@ TEST_F(WindowTest, TabOrderFollowsTheLayout) {
       "ComboBox1", "Edit1",   "DSE1",    "RB6",       "CheckListBox1", "Edit3", "Button1",
       "Button2",   "Button3", "Button4", "ComboBox2", "ComboBox3",     "Edit2"};
   EXPECT_EQ(TabWalk(form.get(), form->ComboBox1, 12), withSaveEnabled);
+}
+
+struct ReadAloudRow {
+  const char* control;
+  const char* name;         // nullptr: a combo box, which reads its current value instead
+  const char* labelledBy;   // nullptr: no label
+  const char* description;  // nullptr: not checked
+};
+
+// What a screen reader reads for each control that has no caption of its own, or whose caption
+// would be that of the box around it.
+const ReadAloudRow kReadAloud[] = {
+    {"Edit1", "つなぐ場所", "つなぐ場所", "インストール時に常に、一番上に表示されます。"},
+    {"ComboBox1", nullptr, "サーバーの系列", nullptr},
+    {"ComboBox2", nullptr, "接続先", nullptr},
+    {"DSE1", "ポート", "ポート", nullptr},
+    {"RB6", "UTF-8", nullptr, "文字コード"},
+    {"RB7", "ISO-2022-JP", nullptr, "文字コード"},
+    {"CheckListBox1", "入るチャンネル", nullptr, "チェックを付けたチャンネルに自動接続します。"},
+    {"GroupBox2", "チャンネルを追加", nullptr, nullptr},
+    {"Edit3", "チャンネルを追加", nullptr, nullptr},
+    {"GroupBox3", "チャンネルの削除", nullptr, nullptr},
+    {"ComboBox3", nullptr, "チャンネル", nullptr},
+    {"Edit2", "メッセージ", "メッセージ", nullptr},
+};
+
+TEST_F(WindowTest, ScreenReadersReadEachControlByTheLabelBesideIt) {
+  auto form = NewForm();
+  for (const ReadAloudRow& row : kReadAloud) {
+    SCOPED_TRACE(row.control);
+    auto* widget = form->findChild<QWidget*>(QString::fromUtf8(row.control));
+    ASSERT_NE(widget, nullptr);
+    QAccessibleInterface* control = QAccessible::queryAccessibleInterface(widget);
+    ASSERT_NE(control, nullptr);
+    if (row.name != nullptr) {
+      EXPECT_EQ(control->text(QAccessible::Name), QString::fromUtf8(row.name));
+    }
+    QStringList labels;
+    for (const auto& [label, relation] : control->relations(QAccessible::Label))
+      labels << label->text(QAccessible::Name);
+    if (row.labelledBy != nullptr) {
+      EXPECT_TRUE(labels.contains(QString::fromUtf8(row.labelledBy)))
+          << labels.join(' ').toStdString();
+    }
+    if (row.description != nullptr) {
+      EXPECT_EQ(control->text(QAccessible::Description), QString::fromUtf8(row.description));
+    }
+  }
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(form->DSE1)->role(), QAccessible::SpinBox);
 }
 
 TEST_F(WindowTest, ExactlyOneEncodingIsChecked) {

@@ -1,14 +1,18 @@
 // The spin edit as a window: its children and their layout, keys, focus, clipboard and the dial
 // drag, driven by real key and mouse events.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QWheelEvent>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -279,6 +283,24 @@ TEST_F(PortField, ComposedTextPassesTheSameFilter) {
   QApplication::sendEvent(edit, &composed);
   EXPECT_EQ(edit->text(), "666712");
   EXPECT_EQ(beeps.Count(), 1);
+}
+
+// The field takes no double-byte character, so an input method left on has nothing to give it:
+// keys reach it as typed, and the next field has the input method again.
+TEST_F(PortField, TheInputMethodIsOffWhileTheFieldHasTheFocus) {
+  const auto inputMethodOn = [] {
+    return QInputMethod::queryFocusObject(Qt::ImEnabled, QVariant()).toBool();
+  };
+  EXPECT_TRUE(inputMethodOn()) << "in the other field";
+  QTest::keyClick(other, Qt::Key_Tab);
+  ASSERT_TRUE(edit->hasFocus());
+  EXPECT_FALSE(inputMethodOn());
+  // A plain edit turns the input method on again whenever it becomes writable.
+  edit->SetReadOnly(true);
+  edit->SetReadOnly(false);
+  EXPECT_FALSE(inputMethodOn()) << "after a spell of read-only";
+  Leave();
+  EXPECT_TRUE(inputMethodOn()) << "back in the other field";
 }
 
 TEST_F(PortField, KeyPressHandlerCanReplaceOrDropTheCharacter) {
@@ -618,6 +640,86 @@ TEST_F(PortField, LosingThePointerEndsTheDrag) {
   EXPECT_FALSE(Dial()->IsPressed());
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   QTest::mouseRelease(Dial(), Qt::LeftButton, {}, QPoint(4, 10));
+}
+
+// ---- screen readers
+
+TEST_F(PortField, ScreenReadersSeeASpinButtonWithItsValueAndRange) {
+  QAccessibleInterface* spin = QAccessible::queryAccessibleInterface(edit);
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(spin->role(), QAccessible::SpinBox);
+  EXPECT_EQ(spin->text(QAccessible::Value), "6667");
+  QAccessibleValueInterface* value = spin->valueInterface();
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->currentValue().toLongLong(), 6667);
+  EXPECT_EQ(value->minimumValue().toLongLong(), 1);
+  EXPECT_EQ(value->maximumValue().toLongLong(), 65535);
+  QAccessibleTextInterface* text = spin->textInterface();
+  ASSERT_NE(text, nullptr) << "the digits are read as text too";
+  EXPECT_EQ(text->characterCount(), 4);
+  EXPECT_EQ(text->text(1, 3), "66");
+}
+
+struct SetByReaderCase {
+  const char* name;
+  QVariant sent;
+  QString text;
+};
+
+TEST_F(PortField, AScreenReaderSetsTheValueWithinTheLimits) {
+  const SetByReaderCase cases[] = {
+      {"within the limits", 7000.0, "7000"},
+      {"below", 0.0, "1"},
+      {"above", 1e6, "65535"},
+      {"a fraction, rounded", 80.6, "81"},
+      {"no number", std::nan(""), "6667"},
+      {"infinite", std::numeric_limits<double>::infinity(), "6667"},
+      {"beyond 64 bits", -1e19, "6667"},
+      {"text", QStringLiteral("7000"), "7000"},
+      {"text that is no number", QStringLiteral("x"), "6667"},
+  };
+  for (const SetByReaderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewWindow();
+    QAccessible::queryAccessibleInterface(edit)->valueInterface()->setCurrentValue(c.sent);
+    EXPECT_EQ(edit->text(), c.text);
+  }
+  edit->SetReadOnly(true);
+  QAccessible::queryAccessibleInterface(edit)->valueInterface()->setCurrentValue(7000.0);
+  EXPECT_EQ(edit->text(), "6667") << "read-only";
+}
+
+TEST_F(PortField, ScreenReadersPressTheArrowsAndReadTheDialByName) {
+  QAccessibleInterface* spin = QAccessible::queryAccessibleInterface(edit);
+  ASSERT_EQ(spin->childCount(), 3);
+  struct Part {
+    const char* name;
+    bool presses;
+    QString after;
+  };
+  const Part parts[] = {
+      {"増やす", true, "6668"}, {"減らす", true, "6667"}, {"ダイヤル", false, ""}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(parts[i].name);
+    QAccessibleInterface* part = spin->child(i);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->text(QAccessible::Name), QString::fromUtf8(parts[i].name));
+    EXPECT_EQ(part->role(), QAccessible::Button);
+    EXPECT_EQ(part->parent(), spin);
+    EXPECT_EQ(spin->indexOfChild(part), i);
+    const QPoint middle = part->rect().center();
+    EXPECT_EQ(spin->childAt(middle.x(), middle.y()), part);
+    QAccessibleActionInterface* actions = part->actionInterface();
+    if (!parts[i].presses) {
+      EXPECT_TRUE(actions == nullptr || actions->actionNames().isEmpty()) << "a drag, no press";
+      continue;
+    }
+    ASSERT_NE(actions, nullptr);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(edit->text(), parts[i].after);
+    EXPECT_EQ(UpDown()->Position(), 0) << "released, as after a click";
+  }
+  EXPECT_FALSE(spin->child(2)->text(QAccessible::Description).isEmpty());
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -71,7 +74,19 @@ TEST(FindUnitTest, MaskAfterFolderYieldsMatchesInCaselessOrderWithFullPaths) {
   EXPECT_EQ(paths.back(), dir.Slash() + "C.Txt");
 }
 
-#ifndef _WIN32  // A Windows folder cannot hold two names that differ only in letter case.
+#ifndef _WIN32  // Made sparse with truncate, so that it takes no room.
+// A file past 4 GiB: a 32-bit program must still learn its whole size, not fail to ask.
+TEST(FindUnitTest, ASizeBeyond4GiBComesWhole) {
+  qstest::TTempDir dir;
+  const std::string path = dir.Put("huge.bin");
+  const std::int64_t size = (std::int64_t{1} << 32) + 1;
+  ASSERT_EQ(::truncate(path.c_str(), size), 0) << std::strerror(errno);
+  TFileFind find(dir.Slash() + "*.bin", faAnyFile);
+  ASSERT_TRUE(find.Found());
+  EXPECT_EQ(find.SearchRec().Size, size);
+}
+
+// A Windows folder cannot hold two names that differ only in letter case.
 TEST(FindUnitTest, NamesThatDifferOnlyInCaseComeInByteOrder) {
   qstest::TTempDir dir;
   for (const char* name : {"x.txt", "X.txt", "W.txt", "y.txt"}) dir.Put(name);

@@ -1,8 +1,12 @@
 // The size bound of every read and save of a channel file, and running out of memory while a
 // file is loaded or saved.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <new>
@@ -58,6 +62,17 @@ TEST(LoadLimit, RefusesOnlyARegularFileAboveTheBoundNamingIt) {
   // The bound itself leaves room for a full channel file: 100,000 channels of 200-byte names.
   EXPECT_GT(ini::kMaxChannelFileBytes, 100000u * (200 + 40));
 }
+
+#ifndef _WIN32  // Made sparse with truncate, so that it takes no room.
+// A file past 4 GiB is refused by its size like any other, also by a 32-bit program.
+TEST(LoadLimit, AFileBeyond4GiBIsRefusedByItsSize) {
+  qstest::TTempDir dir;
+  const std::string path = dir.Put("huge.ini");
+  ASSERT_EQ(::truncate(path.c_str(), (off_t{1} << 32) + 1), 0) << std::strerror(errno);
+  ExpectTooLarge([&] { ini::CheckLoadSize(path, 100); }, path, "check");
+  ExpectTooLarge([&] { ini::TBigIniFile file(path, 100); }, path, "load");
+}
+#endif
 
 #ifndef _WIN32  // Windows has no files that claim less than they hold.
 // A file that says it is empty and is not (/proc/self/pagemap holds gigabytes) is counted as it

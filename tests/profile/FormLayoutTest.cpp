@@ -20,6 +20,29 @@ TEST(FormLayout, EveryParentComesBeforeItsChildrenAndEveryNameOnce) {
   EXPECT_THROW(profile::Control("Edit9"), std::out_of_range);
 }
 
+TEST(FormLayout, ScreenReaderNamesComeFromLabelsBesideTheirControlsOrFromGroupBoxes) {
+  using Kind = profile::TControlKind;
+  std::set<std::string_view> namingLabels;
+  for (const profile::TControlName& name : profile::ControlNames()) {
+    SCOPED_TRACE(std::string(name.Control));
+    const profile::TControlLayout& control = profile::Control(name.Control);
+    if (!name.NamedBy.empty()) {
+      const profile::TControlLayout& by = profile::Control(name.NamedBy);
+      if (by.Kind == Kind::Label) {
+        // A label stands for one control only, and a window finds it among the control's
+        // siblings.
+        EXPECT_TRUE(namingLabels.insert(by.Name).second) << "a label names one control";
+        EXPECT_EQ(by.Parent, control.Parent) << "a label beside its control";
+      } else {
+        EXPECT_EQ(by.Kind, Kind::GroupBox);
+      }
+    }
+    if (!name.DescribedBy.empty()) {
+      EXPECT_EQ(profile::Control(name.DescribedBy).Kind, Kind::Label);
+    }
+  }
+}
+
 TEST(FormLayout, MessagesNameTheFieldsByTheCaptionsBesideThem) {
   const profile::TFieldNames& names = profile::DefaultFieldNames();
   EXPECT_EQ(names[static_cast<std::size_t>(profile::TField::Name)], "つなぐ場所");

@@ -83,6 +83,11 @@ TEST(Inspection, AFileBeyondTheLoadBoundIsNotRead) {
 }
 
 TEST(Inspection, TheQuestionSaysWhatWouldGo) {
+  // Other sections all survive a save: being no channel file is no reason to ask.
+  profile::TInspection otherSections;
+  otherSections.Findings = {{TFinding::NotChannelFile}};
+  EXPECT_EQ(profile::SaveQuestion(otherSections, "other.ini"), std::nullopt);
+
   profile::TInspection notChannel;
   notChannel.Findings = {{TFinding::NotChannelFile}, {TFinding::LinesBeforeFirstHeader, 2}};
   EXPECT_EQ(profile::SaveQuestion(notChannel, "notes.txt"),

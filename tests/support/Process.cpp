@@ -10,6 +10,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #ifndef _WIN32
 extern char** environ;
@@ -58,7 +60,17 @@ TChild::TChild(const std::string& variable, const std::string& value) {
   char filter[] = "--gtest_filter=-*";
   char* argv[] = {self, filter, nullptr};
   pid_t pid = -1;
-  if (::posix_spawn(&pid, self, nullptr, nullptr, argv, environ) == 0) id_ = pid;
+  // Under qemu-user (the 32-bit tests) the kernel cannot start this program by itself: the child
+  // goes through the emulator too, given the program's real path.
+  const char* emulator = std::getenv("QS_TEST_EMULATOR");
+  if (emulator != nullptr && *emulator != '\0') {
+    std::string program = std::filesystem::read_symlink(self).string();
+    std::string tool = emulator;
+    char* emulated[] = {tool.data(), program.data(), filter, nullptr};
+    if (::posix_spawnp(&pid, tool.c_str(), nullptr, nullptr, emulated, environ) == 0) id_ = pid;
+  } else if (::posix_spawn(&pid, self, nullptr, nullptr, argv, environ) == 0) {
+    id_ = pid;
+  }
   ::unsetenv(variable.c_str());
 }
 

@@ -15,6 +15,9 @@ Unicode true
   Target amd64-unicode
 !endif
 SetCompressor /SOLID lzma
+; The files keep no time of the machine that made the installer (they get the time they are
+; installed), so two builds of one commit give the same installer.
+SetDateSave off
 RequestExecutionLevel user
 ManifestDPIAware true
 

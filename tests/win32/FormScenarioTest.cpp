@@ -1,0 +1,114 @@
+// The scenario table run by the Windows window, in process, with the messages a user's clicks,
+// keys and typing produce.
+#include "tests/support/FormScenarios.h"
+#include "tests/win32/WindowHarness.h"
+#include "win32/WinText.h"
+
+namespace {
+
+using qstest::TUserStep;
+
+class FormScenarioTest : public qstest::TWindowFixture {
+ protected:
+  class TWin32FrontEnd;
+};
+
+class FormScenarioTest::TWin32FrontEnd : public qstest::TFrontEnd {
+ public:
+  explicit TWin32FrontEnd(FormScenarioTest& fixture) : F(fixture) {}
+
+  void Do(const TUserStep& step, const std::string& path, std::vector<bool>& answers) override {
+    const std::wstring text = win32::Wide(step.Text);
+    const HWND list = F.Control("CheckListBox1");
+    auto select = [&](int item) {
+      RECT row;
+      SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&row));
+      F.ClickAt(list, row.right - 4, (row.top + row.bottom) / 2);
+    };
+    switch (step.Kind) {
+      case TUserStep::TypeName:
+        return F.SetText("Edit1", text);
+      case TUserStep::TypeServer:
+        return F.SetText("ComboBox2", text);
+      case TUserStep::TypePort:
+        return F.SetText("DSE1", text);
+      case TUserStep::TypeMessage:
+        return F.SetText("Edit2", text);
+      case TUserStep::ChooseUtf8:
+        return F.Click("RB6");
+      case TUserStep::ChooseIso2022Jp:
+        return F.Click("RB7");
+      case TUserStep::AddChannel:
+        F.SetText("Edit3", text);
+        return F.Click("Button1");
+      case TUserStep::ToggleCheck:
+        select(step.Entry);
+        return F.Key(list, VK_SPACE);
+      case TUserStep::Delete:
+        if (step.Entry >= 0) select(step.Entry);
+        return F.Click("Button2");
+      case TUserStep::MoveUp:
+      case TUserStep::MoveDown:
+        select(step.Entry);
+        return F.Key(list, step.Kind == TUserStep::MoveUp ? VK_UP : VK_DOWN, {VK_MENU});
+      case TUserStep::ChooseStart:
+        return F.Pick("ComboBox3", step.Entry);
+      case TUserStep::Save:
+        // A disabled button takes no click.
+        if (!IsWindowEnabled(F.Control("Button3"))) return;
+        F.FileAnswers.push_back(step.Entry == 0 ? std::nullopt
+                                                : std::optional<std::wstring>(win32::Wide(path)));
+        for (const bool answer : answers) F.QuestionAnswers.push_back(answer);
+        answers.clear();
+        F.Click("Button3");
+        F.FileAnswers.clear();
+        return;
+      case TUserStep::Load:
+        F.FileAnswers.push_back(win32::Wide(path));
+        return F.Click("Button4");
+    }
+  }
+
+  qstest::TShownForm Shown() override {
+    qstest::TShownForm shown{win32::U16(F.Text("Edit1")),
+                             win32::U16(F.Text("ComboBox2")),
+                             win32::U16(F.Text("DSE1")),
+                             SendMessageW(F.Control("RB6"), BM_GETCHECK, 0, 0) == BST_CHECKED,
+                             {},
+                             {},
+                             F.Selected("ComboBox3"),
+                             win32::U16(F.Text("Edit2")),
+                             IsWindowEnabled(F.Control("Button3")) != FALSE};
+    const std::vector<std::wstring> names = F.ListEntries("CheckListBox1");
+    const std::vector<bool> marks = F.CheckMarks();
+    for (std::size_t i = 0; i < names.size(); ++i)
+      shown.Channels.emplace_back(win32::U16(names[i]), i < marks.size() && marks[i]);
+    for (const std::wstring& entry : F.ListEntries("ComboBox3"))
+      shown.StartEntries.push_back(win32::U16(entry));
+    return shown;
+  }
+  qstest::TShownBoxes Boxes() override {
+    return {F.Questions.size(), F.Messages.size(), F.Errors.size()};
+  }
+
+ private:
+  FormScenarioTest& F;
+};
+
+TEST(FormScenario, EveryRowThroughTheWindow) {
+  for (const qstest::TScenario& scenario : qstest::FormScenarios()) {
+    // A fresh window, with fresh boxes, for each row.
+    struct TRow : FormScenarioTest {
+      void TestBody() override {}
+      void Run(const qstest::TScenario& row) {
+        Window();
+        const qstest::TTempDir folder;
+        TWin32FrontEnd frontEnd(*this);
+        qstest::RunScenario(row, frontEnd, folder);
+      }
+    } fixture;
+    fixture.Run(scenario);
+  }
+}
+
+}  // namespace
