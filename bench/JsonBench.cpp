@@ -2,21 +2,20 @@
 // members, at the top or under the ignored "leftOut". Each iteration parses a document of n
 // members and one of 10 n members; the cost must grow in proportion to the members.
 //
-// Counters: small_ms and large_ms are the mean times of the two, ratio is large / small (10 for
-// a parse in linear time).
+// Counters: small_ms and large_ms are the mean processor times of the two (the process's own, so
+// other programs on a busy machine do not count), ratio is large / small (10 for a parse in
+// linear time).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <string>
 
 #include "cli/JsonForm.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
+double Ms(std::clock_t from, std::clock_t to) {
+  return 1000.0 * static_cast<double>(to - from) / CLOCKS_PER_SEC;
 }
 
 // An object of members "m0" to "m<members - 1>", each a short text; under "leftOut" of a channel
@@ -36,16 +35,16 @@ void Measure(benchmark::State& state, bool leftOut) {
   const std::string large = Document(10 * members, leftOut);
   double smallMs = 0, largeMs = 0;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
+    const std::clock_t t0 = std::clock();
     qchannel::TJson one = qchannel::ParseJson(small, "small");
     benchmark::DoNotOptimize(&one);
-    const auto t1 = Clock::now();
+    const std::clock_t t1 = std::clock();
     qchannel::TJson ten = qchannel::ParseJson(large, "large");
     benchmark::DoNotOptimize(&ten);
-    const auto t2 = Clock::now();
-    smallMs += Ms(t1 - t0);
-    largeMs += Ms(t2 - t1);
-    state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    const std::clock_t t2 = std::clock();
+    smallMs += Ms(t0, t1);
+    largeMs += Ms(t1, t2);
+    state.SetIterationTime((Ms(t0, t2)) / 1000.0);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["small_ms"] = smallMs / n;

@@ -1,7 +1,10 @@
 #include "cli/JsonForm.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <unordered_map>
@@ -82,10 +85,41 @@ class TCountingIterator {
   std::size_t* consumed_;
 };
 
-// Builds the document from the parser's events. Members are appended as they come: a member
-// given twice is refused through a set of the object's names, so no step searches the members
-// already read and an object of any size takes time in proportion to its text. What "leftOut"
-// holds is only checked as JSON, never kept.
+// The members of an object that the document keeps. An object of the form has at most nine, all
+// of different names, so among its first ten stands every member it may have, or the first it
+// may not, which is what its refusal names; the rest would only take memory.
+constexpr std::size_t kKeptMembers = 10;
+
+// Where a member's name stands in the document, and its hash.
+struct TNameMark {
+  std::uint32_t hash;   // names of one hash are compared as text, so 32 bits do
+  std::uint32_t start;  // the opening quote
+  std::uint32_t end;    // just past the closing quote
+};
+
+// Sorts marks by hash in time in proportion to their number: a radix sort, byte by byte, where a
+// comparison sort would grow faster than the object and a hash set's scattered reads cost more
+// the larger it grows.
+void SortByHash(std::vector<TNameMark>& marks) {
+  if (marks.size() < 256) {
+    std::sort(marks.begin(), marks.end(),
+              [](const TNameMark& a, const TNameMark& b) { return a.hash < b.hash; });
+    return;
+  }
+  std::vector<TNameMark> sorted(marks.size());
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::array<std::size_t, 257> start{};
+    for (const TNameMark& mark : marks) ++start[((mark.hash >> shift) & 0xFF) + 1];
+    for (std::size_t digit = 1; digit < start.size(); ++digit) start[digit] += start[digit - 1];
+    for (const TNameMark& mark : marks) sorted[start[(mark.hash >> shift) & 0xFF]++] = mark;
+    marks.swap(sorted);
+  }
+}
+
+// Builds the document from the parser's events. Members are appended as they come, and the
+// names of an object are compared once it ends, through their hashes, so no step searches the
+// members already read and an object of any size takes time in proportion to its text. What
+// "leftOut" holds is only checked as JSON, never kept.
 class TJsonBuilder : public nlohmann::json_sax<TJson> {
  public:
   TJsonBuilder(std::string_view text, std::string_view source) : text_(text), source_(source) {}
@@ -103,26 +137,28 @@ class TJsonBuilder : public nlohmann::json_sax<TJson> {
 
   bool start_object(std::size_t) override { return Open(TJson::object(), true); }
   bool start_array(std::size_t) override { return Open(TJson::array(), false); }
-  bool end_object() override { return Close(); }
+  bool end_object() override {
+    RefuseNameTwice();
+    return Close();
+  }
   bool end_array() override { return Close(); }
 
   bool key(string_t& name) override {
     TLevel& level = levels_.back();
-    if (!level.names.insert(name).second) {
-      // The parser has just read the name's closing quote; the name starts at the quote before
-      // it that no backslash escapes.
-      std::size_t quote = consumed_ > 0 ? consumed_ - 1 : 0;
-      while (quote > 0) {
-        --quote;
-        if (text_[quote] != '"') continue;
-        std::size_t slashes = 0;
-        while (quote > slashes && text_[quote - 1 - slashes] == '\\') ++slashes;
-        if (slashes % 2 == 0) break;
-      }
-      throw EJsonError(std::string(source_) + ": " + Position(text_, quote) + ": " +
-                       PointerOf(name) + ": 項目「" + name +
-                       "」が一つのオブジェクトに二度あります。");
+    // The parser has just read the name's closing quote; the name starts at the quote before it
+    // that no backslash escapes.
+    const std::size_t end = consumed_;
+    std::size_t quote = end > 0 ? end - 1 : 0;
+    while (quote > 0) {
+      --quote;
+      if (text_[quote] != '"') continue;
+      std::size_t slashes = 0;
+      while (quote > slashes && text_[quote - 1 - slashes] == '\\') ++slashes;
+      if (slashes % 2 == 0) break;
     }
+    // The text is within kMaxJsonBytes, so its offsets fit.
+    level.names.push_back({static_cast<std::uint32_t>(std::hash<std::string_view>()(name)),
+                           static_cast<std::uint32_t>(quote), static_cast<std::uint32_t>(end)});
     level.key = std::move(name);
     return true;
   }
@@ -149,10 +185,47 @@ class TJsonBuilder : public nlohmann::json_sax<TJson> {
   struct TLevel {
     TJson* value = nullptr;  // nothing while the level is skipped
     bool object = false;
-    std::size_t index = 0;  // the next element's, in an array
-    std::string key;        // the member being read, in an object
-    std::unordered_set<std::string> names;
+    std::size_t index = 0;         // the next element's, in an array
+    std::string key;               // the member being read, in an object
+    std::vector<TNameMark> names;  // of an object, in the order read
   };
+
+  // The name whose quoted text stands at mark, as the parser read it.
+  std::string NameAt(const TNameMark& mark) const {
+    return TJson::parse(text_.substr(mark.start, mark.end - mark.start)).get<std::string>();
+  }
+
+  // Refuses the first member, in the order of the text, whose name an earlier member of the
+  // innermost object has. Names of equal hash are compared as text, sorted, so that even names
+  // made to share a hash cost no more than a sort.
+  void RefuseNameTwice() {
+    std::vector<TNameMark>& marks = levels_.back().names;
+    SortByHash(marks);
+    const TNameMark* twice = nullptr;
+    std::string twiceName;
+    for (std::size_t run = 0; run < marks.size();) {
+      std::size_t next = run + 1;
+      while (next < marks.size() && marks[next].hash == marks[run].hash) ++next;
+      if (next - run > 1) {
+        std::vector<std::pair<std::string, const TNameMark*>> named;
+        for (std::size_t i = run; i < next; ++i) named.emplace_back(NameAt(marks[i]), &marks[i]);
+        std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
+          return a.first != b.first ? a.first < b.first : a.second->start < b.second->start;
+        });
+        for (std::size_t i = 1; i < named.size(); ++i)
+          if (named[i].first == named[i - 1].first &&
+              (!twice || named[i].second->start < twice->start)) {
+            twice = named[i].second;
+            twiceName = named[i].first;
+          }
+      }
+      run = next;
+    }
+    if (!twice) return;
+    throw EJsonError(std::string(source_) + ": " + Position(text_, twice->start) + ": " +
+                     PointerOf(twiceName) + ": 項目「" + twiceName +
+                     "」が一つのオブジェクトに二度あります。");
+  }
 
   // "leftOut" of a file's description: the description is the document, or an element of it.
   bool Skips(const TLevel& level) const {
@@ -173,9 +246,10 @@ class TJsonBuilder : public nlohmann::json_sax<TJson> {
       return &level.value->get_ref<TJson::array_t&>().back();
     }
     if (Skips(level)) value = TJson();
-    // Appended, not looked up: the name is known to be new.
+    // Appended, not looked up: a name given twice is refused when the object ends.
     auto& members =
         static_cast<TJson::object_t::Container&>(level.value->get_ref<TJson::object_t&>());
+    if (members.size() >= kKeptMembers) return nullptr;
     members.emplace_back(level.key, std::move(value));
     return &members.back().second;
   }

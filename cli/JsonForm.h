@@ -39,7 +39,10 @@ inline constexpr std::size_t kMaxJsonDepth = 64;
 // file name, or standard input); a syntax error, a number too large to read, a nesting deeper
 // than kMaxJsonDepth and a member given twice in one object are placed by line and character
 // (a character of UTF-8 counts once), the member also by its JSON pointer. A text longer than
-// kMaxJsonBytes is refused before it is read.
+// kMaxJsonBytes is refused before it is read. Of the document's form only what ReadSpecs reads
+// is kept: what a description's "leftOut" holds is checked as JSON and left out, and an object
+// keeps its first ten members, among which stands any member the form has, or the first it
+// has not.
 TJson ParseJson(std::string_view text, std::string_view source);
 
 // The refusal of a document past kMaxJsonBytes.

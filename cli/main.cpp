@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "cli/Qchannel.h"
+#include "profile/CommandLine.h"
+#include "profile/Form.h"
 #include "profile/Texts.h"
 #include "rtl/IoError.h"
 
@@ -38,6 +40,18 @@ std::vector<std::string> Arguments(int, char**) {
     arguments.push_back(rtl::Utf16ToUtf8(reinterpret_cast<const char16_t*>(wide[i])));
   LocalFree(wide);
   return arguments;
+}
+
+// An argument holding what UTF-8 cannot spell (a lone surrogate) would reach a file as another
+// text or another file name than the one given.
+bool ArgumentsSpelled() {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  bool spelled = true;
+  for (int i = 0; wide && i < count; ++i)
+    spelled = spelled && profile::AcceptsOutsideText(reinterpret_cast<const char16_t*>(wide[i]));
+  LocalFree(wide);
+  return spelled;
 }
 
 bool Japanese() {
@@ -94,6 +108,12 @@ int main(int argc, char** argv) {
   qchannel::TConsole console;
   console.Japanese = Japanese();
   console.ReadInput = ReadStandardInput;
+#ifdef _WIN32
+  if (!ArgumentsSpelled()) {
+    WriteErr(profile::UsageRefusal("qchannel", profile::LoneSurrogateRefusal));
+    return profile::UsageExitCode;
+  }
+#endif
   const int code = qchannel::Run(Arguments(argc, argv), console);
   WriteOut(console.Out);
   WriteErr(console.Err);

@@ -63,6 +63,9 @@ std::vector<TSearchRec> ReadFolder(const std::string& folder, std::string_view m
     if (!spelled) continue;
     TSearchRec rec;
     rec.Name = rtl::Utf16ToUtf8(wideName);
+    // The system matches the mask against the short 8.3 name too, which "A.txt~" and "x.txtold"
+    // have as "…~1.TXT": only the name the user sees counts, as on every other platform.
+    if (!TFileFind::MatchesMask(rec.Name, mask)) continue;
     rec.Attr = static_cast<int>(data.dwFileAttributes) & (faAnyFile & ~faVolumeID);
     if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
       rec.Size =

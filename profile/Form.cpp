@@ -8,6 +8,7 @@
 #include "profile/Texts.h"
 #include "rtl/Cp932.h"
 #include "rtl/TextFile.h"
+#include "rtl/Utf16.h"
 #include "rtl/Utf8.h"
 
 namespace profile {
@@ -172,6 +173,14 @@ TSaveReadiness SaveReadiness(std::u16string_view name, std::size_t channelCount)
 
 std::u16string_view FirstLine(std::u16string_view text) {
   return text.substr(0, text.find_first_of(u"\r\n"));
+}
+
+bool AcceptsOutsideText(std::u16string_view text) {
+  for (std::size_t at = 0, units = 0; at < text.size(); at += units) {
+    rtl::CharAt(text, at, units);
+    if (units == 1 && rtl::IsSurrogate(text[at])) return false;
+  }
+  return true;
 }
 
 }  // namespace profile

@@ -101,4 +101,11 @@ TSaveReadiness SaveReadiness(std::u16string_view name, std::size_t channelCount)
 // What a one-line field keeps of pasted or dropped text: everything before the first CR or LF.
 std::u16string_view FirstLine(std::u16string_view text);
 
+// Whether text from outside the program (pasted, dropped, typed, a command-line argument) may
+// enter: not when it holds a lone surrogate. Such a unit names no character, and U+DC80..U+DCFF
+// stand inside the program for the bytes of a loaded file that do not decode, which a save writes
+// back as those bytes: taken from outside, they would write bytes nobody typed. A character typed
+// as a pair comes one unit at a time: give the unit before the caret with the low half.
+bool AcceptsOutsideText(std::u16string_view text);
+
 }  // namespace profile

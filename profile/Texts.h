@@ -54,6 +54,10 @@ std::string NotAFolderMessage(std::string_view folder);
 // Standard input could not be read.
 std::string StandardInputMessage();
 
+// Text refused where it enters because it holds a lone surrogate (see AcceptsOutsideText).
+inline constexpr std::string_view LoneSurrogateRefusal =
+    "文字として読めない UTF-16 (対になっていないサロゲート) を含むため、受け付けませんでした。";
+
 // Memory ran out and no file is known.
 inline constexpr std::string_view OutOfMemoryMessage =
     "メモリが足りないため、操作を続けられませんでした。";

@@ -8,8 +8,7 @@
 
 namespace win32 {
 
-// The text of an entry of a list box or of a combo box's list.
-std::wstring ListText(HWND list, int item);
+// The text of an entry of a combo box's list.
 std::wstring ComboText(HWND combo, int item);
 
 // Puts proc in front of a control's own window procedure, which is kept in the control's user

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <imm.h>
 #include <windowsx.h>
 
 #include <memory>
@@ -40,7 +41,10 @@ void TDialSpinEdit::Register(HINSTANCE instance) {
   spin.hInstance = instance;
   spin.lpszClassName = ClassName;
   spin.lpfnWndProc = EditProc;
-  spin.style &= ~static_cast<UINT>(CS_GLOBALCLASS);
+  // Not the edit's CS_PARENTDC: a window drawing through its parent's clipping draws over its
+  // own children, and every focus change, caret move or typed character of the edit would paint
+  // over the arrows and the dial.
+  spin.style &= ~static_cast<UINT>(CS_GLOBALCLASS | CS_PARENTDC);
   RegisterClassExW(&spin);
 
   WNDCLASSEXW dial{};
@@ -186,6 +190,10 @@ LRESULT TDialSpinEdit::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       const LRESULT result = Base(message, wParam, lParam);
       // -1 refuses the window; the edits of the system answer 0 or 1 otherwise.
       if (result != -1) {
+        // The field takes no double-byte character, and an input method left on would commit
+        // full-width digits that it refuses: no input context here, so the input method is off
+        // while the field has the focus and on again in the next field.
+        ImmAssociateContext(FHandle, nullptr);
         CreateChildren();
         LayoutChildren();
       }
@@ -269,6 +277,16 @@ LRESULT TDialSpinEdit::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 1;
       }
       return Base(message, wParam, lParam);
+    }
+    case WM_PAINT:
+    case WM_NCPAINT: {
+      // The system's edit, themed, redraws its whole face and frame on focus changes and as text
+      // is typed or set, arrows and dial included: they are drawn again over it, at once.
+      const LRESULT result = Base(message, wParam, lParam);
+      for (const HWND child : {FUpDown, FDialButton})
+        if (child)
+          RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+      return result;
     }
     case WM_DPICHANGED_AFTERPARENT:
       LayoutChildren();
@@ -356,19 +374,25 @@ LRESULT TDialSpinEdit::DialMessage(HWND dial, UINT message, WPARAM wParam, LPARA
 void TDialSpinEdit::PaintDial(HWND dial, HDC dc) const {
   RECT area;
   GetClientRect(dial, &area);
-  FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
-  DrawEdge(dc, &area, FDialPressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+  DrawDial(dc, area, FDialPressed, Dpi());
+}
 
-  // A small diamond, one pixel lower right while pressed; drawn at the screen's scale.
-  const UINT dpi = Dpi();
-  const int shift = FDialPressed ? 1 : 0;
-  const int penWidth = std::max(1, Scale(1, dpi));
+void DrawDial(HDC dc, const RECT& area, bool pressed, UINT dpi) {
+  RECT face = area;
+  FillRect(dc, &face, GetSysColorBrush(COLOR_BTNFACE));
+  DrawEdge(dc, &face, pressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+
+  // A small diamond, one pixel lower right while pressed; drawn at the screen's scale. The line
+  // grows only by whole pixels, or at 144 dots per inch lines of two fill the diamond.
+  const int shift = pressed ? 1 : 0;
+  const int penWidth = std::max(1, static_cast<int>(dpi / 96));
   const HPEN pen = CreatePen(PS_SOLID, penWidth, GetSysColor(COLOR_WINDOWTEXT));
   const HGDIOBJ oldPen = SelectObject(dc, pen);
   const POINT corners[] = {{4, 6}, {6, 8}, {4, 10}, {2, 8}, {4, 6}};
   POINT scaled[5];
   for (int i = 0; i < 5; ++i)
-    scaled[i] = {Scale(corners[i].x + shift, dpi), Scale(corners[i].y + shift, dpi)};
+    scaled[i] = {area.left + Scale(corners[i].x + shift, dpi),
+                 area.top + Scale(corners[i].y + shift, dpi)};
   Polyline(dc, scaled, 5);
   SelectObject(dc, oldPen);
   DeleteObject(pen);

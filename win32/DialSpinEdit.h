@@ -74,4 +74,7 @@ class TDialSpinEdit {
   int FWheelRemainder = 0;
 };
 
+// The dial button's face in area of dc: raised or pressed, with its diamond, at dpi.
+void DrawDial(HDC dc, const RECT& area, bool pressed, UINT dpi);
+
 }  // namespace win32

@@ -83,13 +83,16 @@ bool TFileDialog::Execute(HWND owner) {
   return true;
 }
 
-void ShowMessage(HWND /*owner*/, std::string_view text) {
+void ShowMessage(HWND owner, std::string_view text) {
   if (MessageBoxHook()) {
     MessageBoxHook()(ApplicationTitle(), Wide(text));
     return;
   }
   // No owner, so the box stands centred on the screen; task-modal, so the window waits for it.
+  // Without an owner nothing hands the activation back when it closes: the window takes it
+  // itself, and with it gives the focus back to the control that had it.
   MessageBoxW(nullptr, Wide(text).c_str(), ApplicationTitle().c_str(), MB_OK | MB_TASKMODAL);
+  if (owner && IsWindow(owner)) SetForegroundWindow(owner);
 }
 
 MessageHook SetMessageHook(MessageHook hook) {

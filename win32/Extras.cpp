@@ -11,6 +11,8 @@
 #include <algorithm>
 
 #include "profile/Marks.h"
+#include "profile/Texts.h"
+#include "rtl/Utf16.h"
 #include "win32/Controls.h"
 #include "win32/ProfileWindow.h"
 #include "win32/WinText.h"
@@ -145,8 +147,9 @@ LRESULT TProfileWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPAR
     case WM_LBUTTONDBLCLK: {
       const LRESULT result = CallOriginal(list, message, wParam, lParam);
       const int item = itemAt(lParam);
-      // A click on the check box sets or clears it; a press elsewhere may start a drag.
-      if (item >= 0 && GET_X_LPARAM(lParam) < CheckBoxWidth()) {
+      // A click on the check box sets or clears it; a press elsewhere may start a drag. The
+      // box scrolls sideways with the names.
+      if (item >= 0 && GET_X_LPARAM(lParam) + GetScrollPos(list, SB_HORZ) < CheckBoxWidth()) {
         FModel.SetChecked(static_cast<std::size_t>(item), !Checked(item));
       } else if (message == WM_LBUTTONDOWN) {
         FDragFrom = item;
@@ -221,17 +224,10 @@ LRESULT TProfileWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPAR
       if (wParam == L' ') return 0;
       return CallOriginal(list, message, wParam, lParam);
     case LB_GETTEXTLEN:
-    case LB_GETTEXT: {
-      // The list box keeps no text; whoever asks it for an entry's, as of any list box, gets
-      // the channel's name.
-      if (wParam >= FModel.Channels().size()) return LB_ERR;
-      const std::u16string& name = FModel.Channels()[wParam].Name;
-      if (message == LB_GETTEXT) {
-        auto* text = reinterpret_cast<wchar_t*>(lParam);
-        *std::copy(name.begin(), name.end(), text) = L'\0';
-      }
-      return static_cast<LRESULT>(name.size());
-    }
+    case LB_GETTEXT:
+      // The list keeps no strings, and LB_GETTEXT carries no size: another program's buffer
+      // holds only what a list without strings would copy, a pointer.
+      return LB_ERR;
     default:
       return CallOriginal(list, message, wParam, lParam);
   }
@@ -239,12 +235,64 @@ LRESULT TProfileWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPAR
 
 // ---- one-line fields
 
+namespace {
+
+// As the Linux window's server field: text typed at the end that starts an entry of the combo
+// box's list, letter case agreeing, shows the whole entry with the rest selected, so Tab keeps
+// it and the next character typed replaces the rest.
+void CompleteFromList(HWND edit) {
+  const HWND combo = GetParent(edit);
+  wchar_t kind[16] = {};
+  GetClassNameW(combo, kind, 16);
+  if (CompareStringOrdinal(kind, -1, L"ComboBox", -1, TRUE) != CSTR_EQUAL) return;
+  const std::wstring typed = WindowText(edit);
+  DWORD start = 0, end = 0;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  if (typed.empty() || start != end || end != typed.size()) return;
+  const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const std::wstring entry = ComboText(combo, i);
+    if (entry.size() <= typed.size() || !entry.starts_with(typed)) continue;
+    SetWindowTextW(edit, entry.c_str());
+    SendMessageW(edit, EM_SETSEL, typed.size(), static_cast<LPARAM>(entry.size()));
+    // Text set from code is no edit of the user's to every combo box: its owner hears of it.
+    SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_EDITCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
+    return;
+  }
+}
+
+}  // namespace
+
 LRESULT CALLBACK TProfileWindow::FieldProc(HWND window, UINT message, WPARAM wParam,
                                            LPARAM lParam) {
+  if (message == WM_CHAR && rtl::IsLowSurrogate(static_cast<char16_t>(wParam))) {
+    // A character beyond the first 65,536 comes as two messages, its high half first, which the
+    // field already holds before the caret; a low half without it is refused.
+    DWORD start = 0;
+    SendMessageW(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+    const std::wstring text = WindowText(window);
+    std::u16string typed(1, static_cast<char16_t>(wParam));
+    if (start > 0 && start <= text.size() && rtl::IsHighSurrogate(text[start - 1]))
+      typed.insert(typed.begin(), static_cast<char16_t>(text[start - 1]));
+    if (!profile::AcceptsOutsideText(typed)) {
+      AlertSound();
+      return 0;
+    }
+  }
+  if (message == WM_CHAR && wParam >= L' ' && wParam != 0x7F) {
+    const LRESULT result = CallOriginal(window, message, wParam, lParam);
+    CompleteFromList(window);
+    return result;
+  }
   if (message == WM_PASTE) {
     // Pasted text keeps its first line: the rest would become lines of the file of their own.
     if ((GetWindowLongW(window, GWL_STYLE) & ES_READONLY) == 0) {
       const std::optional<std::wstring> pasted = ClipboardText(window);
+      if (pasted && !profile::AcceptsOutsideText(U16(*pasted))) {
+        ShowErrorBox(GetAncestor(window, GA_ROOT), profile::LoneSurrogateRefusal);
+        return 0;
+      }
       DWORD start = 0, end = 0;
       SendMessageW(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                    reinterpret_cast<LPARAM>(&end));
@@ -271,6 +319,9 @@ void TProfileWindow::DropFiles(HDROP drop) {
   }
   DragFinish(drop);
   if (path.empty()) return;
+  // Such a name cannot be spelled in UTF-8: the file loaded would be another one, or none.
+  if (!profile::AcceptsOutsideText(U16(path)))
+    throw profile::EProfileError(std::string(profile::LoneSurrogateRefusal));
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
   OpenFile(path);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <new>
+#include <ranges>
 #include <utility>
 
 #include "profile/Marks.h"
@@ -71,6 +72,8 @@ void TProfileWindow::PointToUserCatalogue(bool empty) {
       empty && !folder.empty() ? Wide(profile::CataloguePlaceholder(folder)) : std::wstring();
   SendMessageW(Control("ComboBox2"), CB_SETCUEBANNER, 0,
                reinterpret_cast<LPARAM>(placeholder.c_str()));
+  // Not every system's combo box shows its own; the edit inside it does.
+  SendMessageW(ServerEdit(), EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(placeholder.c_str()));
 }
 
 void TProfileWindow::ComboBox1Change() {
@@ -232,15 +235,21 @@ void TProfileWindow::ShowChannels(const profile::TFormChange& change) {
         FModel.SetChannels({});
         throw std::bad_alloc();
       }
+      FListExtent.Reset(FModel.Channels() | std::views::transform(&profile::TFormChannel::Name));
+      UpdateListExtent();
       return;
     }
     case profile::TFormChange::Appended: {
       const LRESULT item = SendMessageW(list, LB_ADDSTRING, 0, 0);
       if (item == LB_ERR || item == LB_ERRSPACE) throw std::bad_alloc();
+      FListExtent.Append(FModel.Channels()[static_cast<std::size_t>(change.Index)].Name);
+      UpdateListExtent();
       return;
     }
     case profile::TFormChange::Removed:
       SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(change.Index), 0);
+      FListExtent.Remove(static_cast<std::size_t>(change.Index));
+      UpdateListExtent();
       // Nothing stays selected, so a second click deletes nothing.
       SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
       return;
@@ -248,6 +257,7 @@ void TProfileWindow::ShowChannels(const profile::TFormChange& change) {
       // The list box's rows stay as they are and draw the entries in their new places; the
       // selection goes with the entry.
       SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(change.To), 0);
+      FListExtent.Move(static_cast<std::size_t>(change.Index), static_cast<std::size_t>(change.To));
       InvalidateRect(list, nullptr, FALSE);
       return;
     case profile::TFormChange::Checked: {

@@ -7,6 +7,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <ranges>
 #include <stdexcept>
 
 #include "profile/FormLayout.h"
@@ -80,6 +81,8 @@ TProfileWindow::TProfileWindow(TWindowSetup setup) : FSetup(std::move(setup)) {
   if (FDpi == 0) FDpi = 96;
 
   CreateControls();
+  // The first control of the Tab key's round has the focus when the window first shows.
+  FFocus = Control(profile::TabOrder().front());
   ApplyDpi(FDpi);
   PlaceOnScreen();
   CreateToolTips();
@@ -194,7 +197,7 @@ void TProfileWindow::CreateControls() {
         // it for the entry a typed character finds.
         className = L"LISTBOX";
         style |= LBS_OWNERDRAWFIXED | LBS_NODATA | LBS_WANTKEYBOARDINPUT | LBS_NOTIFY |
-                 LBS_NOINTEGRALHEIGHT | WS_VSCROLL;
+                 LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL;
         exStyle |= WS_EX_CLIENTEDGE;
         break;
       case TControlKind::Button:
@@ -306,6 +309,9 @@ void TProfileWindow::ApplyDpi(UINT dpi) {
                   DEFAULT_PITCH | FF_DONTCARE, Wide(layout.FontFace).c_str());
   for (HWND control : FControls)
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  // Every name is wider or narrower in the new font.
+  FListExtent.SetFont(font);
+  FListExtent.Reset(FModel.Channels() | std::views::transform(&profile::TFormChannel::Name));
   if (FFont) DeleteObject(FFont);
   FFont = font;
 
@@ -318,6 +324,7 @@ void TProfileWindow::ApplyDpi(UINT dpi) {
   SendMessageW(FMessageMark, STM_SETICON, reinterpret_cast<WPARAM>(FWarning), 0);
 
   SendMessageW(Control("CheckListBox1"), LB_SETITEMHEIGHT, 0, ItemHeight());
+  UpdateListExtent();
   PlaceControls();
 
   RECT outer{0, 0, Scale(layout.ClientWidth, dpi), Scale(layout.ClientHeight, dpi)};
@@ -428,6 +435,19 @@ LRESULT TProfileWindow::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
+    case WM_ACTIVATE:
+      // The system would give the focus to the window itself when it comes back from a box or
+      // a dialog, where no key reaches a control: the control that had it gets it back.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus && IsChild(FHandle, focus)) FFocus = focus;
+        return 0;
+      }
+      if (HIWORD(wParam)) return 0;  // minimised
+      if (!FFocus || !IsWindow(FFocus) || !IsWindowEnabled(FFocus) || !IsWindowVisible(FFocus))
+        FFocus = GetNextDlgTabItem(FHandle, nullptr, FALSE);
+      SetFocus(FFocus);
+      return 0;
     case WM_DROPFILES:
       DropFiles(reinterpret_cast<HDROP>(wParam));
       return 0;
@@ -532,6 +552,14 @@ bool TProfileWindow::Checked(int item) const {
   const std::vector<profile::TFormChannel>& channels = FModel.Channels();
   return item >= 0 && static_cast<std::size_t>(item) < channels.size() &&
          channels[static_cast<std::size_t>(item)].AutoConnect;
+}
+
+void TProfileWindow::UpdateListExtent() {
+  // Room for the check box, a warning mark and the widest name: the list scrolls sideways
+  // when that is wider than the list.
+  const int widest = FListExtent.Widest();
+  const int extent = widest > 0 ? CheckBoxWidth() + ItemHeight() + widest + Scale(2, FDpi) : 0;
+  SendMessageW(Control("CheckListBox1"), LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent), 0);
 }
 
 }  // namespace win32

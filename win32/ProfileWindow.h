@@ -16,6 +16,7 @@
 #include "profile/Form.h"
 #include "profile/FormModel.h"
 #include "win32/Dialogs.h"
+#include "win32/ListExtent.h"
 
 namespace win32 {
 
@@ -96,6 +97,7 @@ class TProfileWindow {
   // Redraws what a change of the model names.
   void ShowChange(const profile::TFormChange& change);
   void ShowChannels(const profile::TFormChange& change);
+  void UpdateListExtent();
   void ShowReadiness();
   void RefreshStartList();
   bool Checked(int item) const;
@@ -135,6 +137,10 @@ class TProfileWindow {
   bool FDragging = false;
   POINT FDragStart{};
   int FHoverItem = -1;
+  // The widths of the channels' names, for the list's sideways scrolling.
+  TListExtent FListExtent;
+  // The control that had the focus when the window was last deactivated.
+  HWND FFocus = nullptr;
 };
 
 }  // namespace win32

@@ -4,10 +4,13 @@
 
 #include <shellapi.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "profile/CommandLine.h"
+#include "profile/Form.h"
+#include "profile/Texts.h"
 #include "win32/Dialogs.h"
 #include "win32/Folders.h"
 #include "win32/ProfileWindow.h"
@@ -15,13 +18,20 @@
 
 namespace {
 
-std::vector<std::string> Arguments() {
+// The arguments in UTF-8; nothing when one holds what UTF-8 cannot spell (a lone surrogate),
+// which would name another file than the one given.
+std::optional<std::vector<std::string>> Arguments() {
   std::vector<std::string> arguments;
+  bool spelled = true;
   int count = 0;
   if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count)) {
-    for (int i = 0; i < count; ++i) arguments.push_back(win32::Utf8(argv[i]));
+    for (int i = 0; i < count; ++i) {
+      spelled = spelled && profile::AcceptsOutsideText(win32::U16(argv[i]));
+      arguments.push_back(win32::Utf8(argv[i]));
+    }
     LocalFree(argv);
   }
+  if (!spelled) return std::nullopt;
   return arguments;
 }
 
@@ -53,7 +63,13 @@ void Print(const std::string& text, DWORD which, UINT icon) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*line*/, int show) {
-  const profile::TCommandLine commandLine = profile::ParseCommandLine(Arguments(), QS_VERSION);
+  const std::optional<std::vector<std::string>> arguments = Arguments();
+  if (!arguments) {
+    Print(profile::UsageRefusal("QuorvelSetup", profile::LoneSurrogateRefusal), STD_ERROR_HANDLE,
+          MB_ICONERROR);
+    return profile::UsageExitCode;
+  }
+  const profile::TCommandLine commandLine = profile::ParseCommandLine(*arguments, QS_VERSION);
   if (commandLine.Exit) {
     Print(commandLine.Output, STD_OUTPUT_HANDLE, MB_ICONINFORMATION);
     Print(commandLine.Error, STD_ERROR_HANDLE, MB_ICONERROR);

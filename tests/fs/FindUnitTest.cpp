@@ -74,6 +74,17 @@ TEST(FindUnitTest, MaskAfterFolderYieldsMatchesInCaselessOrderWithFullPaths) {
   EXPECT_EQ(paths.back(), dir.Slash() + "C.Txt");
 }
 
+TEST(FindUnitTest, OnlyTheLongNameMatchesNotTheShortNameWindowsMakesForIt) {
+  // A name that is no 8.3 name gets a short one as well ("A.txt~" becomes something like
+  // "ATXT~1.TXT"), and Windows matches masks against both.
+  qstest::TTempDir dir;
+  for (const char* name :
+       {"A.txt", "A.txt~", "x.txtold", "servers.txt2", "Long catalogue name.TXT", "b.tx"})
+    dir.Put(name);
+  EXPECT_EQ(Names(dir.Slash() + "*.txt", faAnyFile), (Strings{"A.txt", "Long catalogue name.TXT"}));
+  EXPECT_EQ(Names(dir.Slash() + "a.txt", faAnyFile), Strings{"A.txt"});
+}
+
 #ifndef _WIN32  // Made sparse with truncate, so that it takes no room.
 // A file past 4 GiB: a 32-bit program must still learn its whole size, not fail to ask.
 TEST(FindUnitTest, ASizeBeyond4GiBComesWhole) {

@@ -1,70 +1,106 @@
-// A user's way through the form, without any window: the steps the window's handlers take, each
-// through the core alone, ending in the file the chat client reads.
+// The scenario table run by the form model alone, as a window would drive it.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "profile/Catalogue.h"
-#include "profile/Form.h"
+#include "profile/FormModel.h"
 #include "profile/Texts.h"
-#include "tests/support/Files.h"
+#include "tests/support/FormScenarios.h"
 
 namespace {
 
-using profile::TFormText;
+using qstest::TUserStep;
 
-std::vector<std::u16string> Names(const TFormText& form) {
-  std::vector<std::u16string> names;
-  for (const profile::TFormChannel& channel : form.Channels) names.push_back(channel.Name);
-  return names;
-}
+class TModelFrontEnd : public qstest::TFrontEnd, profile::TFormDialogs {
+ public:
+  void Do(const TUserStep& step, const std::string& path, std::vector<bool>& answers) override {
+    FPath = &path;
+    FAnswers = &answers;
+    FCancel = step.Kind == TUserStep::Save && step.Entry == 0;
+    // What the window's error guard does with a failed handler.
+    try {
+      Step(step);
+    } catch (const std::exception&) {
+      ++FBoxes.Errors;
+    }
+  }
 
-// What Button1 does with the text typed beside it.
-void Add(TFormText& form, std::u16string_view typed) {
-  const std::optional<profile::TChannelAdd> add = profile::AddChannel(typed, Names(form));
-  ASSERT_TRUE(add);
-  if (add->Existing < 0) form.Channels.push_back({add->Name, true});
-}
+  qstest::TShownForm Shown() override {
+    const profile::TFormText& form = FModel.Form();
+    qstest::TShownForm shown{form.Name,    form.Server,  form.Port,
+                             form.UseUTF8, {},           {},
+                             -1,           form.Message, FModel.Readiness().Ready};
+    for (const profile::TFormChannel& channel : form.Channels)
+      shown.Channels.emplace_back(channel.Name, channel.AutoConnect);
+    shown.StartEntries = FModel.StartEntries();
+    shown.StartEntry = FModel.StartEntry();
+    return shown;
+  }
+  qstest::TShownBoxes Boxes() override { return FBoxes; }
 
-TEST(FormScenario, TheExampleFileTypedIntoTheFormSavesByteForByte) {
-  const qstest::TTempDir dir;
-  const std::string catalogueFolder = dir.Folder("Servers");
-  qstest::WriteBytes(dir.File("Servers/Example.txt"), "server1\r\nserver2\r\n");
-  profile::TServerCatalogue catalogue;
-  const profile::TCatalogueFolder folders[] = {
-      {catalogueFolder + static_cast<char>(std::filesystem::path::preferred_separator), false}};
-  catalogue.Read(folders);
-  ASSERT_EQ(catalogue.Groups().size(), 1u);
+ private:
+  void Step(const TUserStep& step) {
+    switch (step.Kind) {
+      case TUserStep::TypeName:
+        return FModel.SetName(step.Text);
+      case TUserStep::TypeServer:
+        return FModel.SetServer(step.Text);
+      case TUserStep::TypePort:
+        return FModel.SetPort(step.Text);
+      case TUserStep::TypeMessage:
+        return FModel.SetMessage(step.Text);
+      case TUserStep::ChooseUtf8:
+        return FModel.SetEncoding(irc::TEncoding::Utf8);
+      case TUserStep::ChooseIso2022Jp:
+        return FModel.SetEncoding(irc::TEncoding::Iso2022Jp);
+      case TUserStep::AddChannel:
+        return FModel.AddChannel(step.Text);
+      case TUserStep::ToggleCheck: {
+        const auto entry = static_cast<std::size_t>(step.Entry);
+        return FModel.SetChecked(entry, !FModel.Channels().at(entry).AutoConnect);
+      }
+      case TUserStep::Delete:
+        return FModel.DeleteChannel(step.Entry);
+      case TUserStep::MoveUp:
+        return FModel.MoveChannel(step.Entry, step.Entry - 1);
+      case TUserStep::MoveDown:
+        return FModel.MoveChannel(step.Entry, step.Entry + 1);
+      case TUserStep::ChooseStart:
+        return FModel.SetStartEntry(step.Entry);
+      case TUserStep::Save:
+        // The save button does nothing while it is disabled.
+        if (FModel.Readiness().Ready) FModel.Save(*this);
+        return;
+      case TUserStep::Load:
+        return FModel.Load(*FPath);
+    }
+  }
 
-  TFormText form = profile::DefaultForm();
-  EXPECT_FALSE(profile::SaveReadiness(form.Name, form.Channels.size()).Ready);
-  form.Name = u"Sample Network";
-  // The first group is chosen at start, its first server in the field.
-  form.Server = catalogue.Groups()[0].Servers[0];
-  Add(form, u"lobby");
-  Add(form, u"#help");
-  EXPECT_TRUE(profile::SaveReadiness(form.Name, form.Channels.size()).Ready);
-  form.Channels[1].AutoConnect = false;
-  const std::vector<std::u16string> entries = profile::StartEntries(Names(form));
-  ASSERT_EQ(entries, (std::vector<std::u16string>{profile::NoStartChannel(), u"#lobby", u"#help"}));
-  form.StartEntry = 1;
-  form.Message = u"ようこそ";
+  std::optional<std::string> SaveFileName() override {
+    if (FCancel) return std::nullopt;
+    return *FPath;
+  }
+  bool AskYesNo(const std::string& /*question*/) override {
+    ++FBoxes.Questions;
+    EXPECT_FALSE(FAnswers->empty()) << "an unexpected question";
+    if (FAnswers->empty()) return false;
+    const bool yes = FAnswers->front();
+    FAnswers->erase(FAnswers->begin());
+    return yes;
+  }
+  void ShowMessage(const std::string& /*text*/) override { ++FBoxes.Messages; }
 
-  const std::string path = dir.File("sample.qchannel");
-  EXPECT_FALSE(profile::SaveQuestion(path));
-  profile::SaveProfile(profile::ProfileFromForm(form), path);
-  EXPECT_EQ(profile::SavedMessage(profile::DisplayName(path)), "sample.qchannelに保存しました。");
+  profile::TProfileFormModel FModel;
+  qstest::TShownBoxes FBoxes;
+  const std::string* FPath = nullptr;
+  std::vector<bool>* FAnswers = nullptr;
+  bool FCancel = false;
+};
 
-  EXPECT_EQ(qstest::ReadBytes(path),
-            "[Dest]\r\nName=Sample Network\r\nServer=server1\r\nPort=6667\r\nUseUTF8=0\r\n\r\n"
-            "[Channels]\r\nCount=2\r\nName.1=#lobby\r\nAutoConnect.1=1\r\nName.2=#help\r\n"
-            "AutoConnect.2=0\r\n\r\n"
-            "[Start]\r\nChannel=#lobby\r\nMessage=\x82\xE6\x82\xA4\x82\xB1\x82\xBB\r\n\r\n");
-
-  // And back: the form shows what was typed, the server found in its group.
-  const TFormText loaded = profile::FormFromProfile(profile::LoadProfile(path));
-  EXPECT_EQ(loaded, form);
-  EXPECT_EQ(catalogue.GroupOf(loaded.Server), 0);
+TEST(FormScenario, EveryRowThroughTheModelAlone) {
+  for (const qstest::TScenario& scenario : qstest::FormScenarios()) {
+    const qstest::TTempDir folder;
+    TModelFrontEnd frontEnd;
+    qstest::RunScenario(scenario, frontEnd, folder);
+  }
 }
 
 }  // namespace

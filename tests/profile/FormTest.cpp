@@ -292,6 +292,35 @@ TEST(FirstLine, PastedTextKeepsWhatStandsBeforeItsFirstLineBreak) {
   for (const Case& c : cases) EXPECT_EQ(profile::FirstLine(c.pasted), c.kept);
 }
 
+TEST(AcceptsOutsideText, LoneSurrogatesAreRefusedAndPairsTaken) {
+  struct Case {
+    const char* what;
+    std::u16string text;
+    bool accepted;
+  } cases[] = {
+      {"plain text", u"A日本B", true},
+      {"empty", u"", true},
+      {"a pair",
+       u"A\xD83D\xDE00"
+       u"B",
+       true},
+      {"a pair whose low half lies among the byte stand-ins", u"\xD83C\xDC80", true},
+      {"a byte stand-in alone",
+       u"A\xDC80"
+       u"B",
+       false},
+      {"the last byte stand-in", u"\xDCFF", false},
+      {"another low half alone", u"A\xDFFF", false},
+      {"a high half at the end", u"A\xD83D", false},
+      {"a high half before a character",
+       u"\xD83D"
+       u"A",
+       false},
+      {"two high halves", u"\xD83D\xD83D\xDE00", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(profile::AcceptsOutsideText(c.text), c.accepted) << c.what;
+}
+
 TEST(Marks, NamesAndTheStartMessageAreMeasuredInTheChosenEncoding) {
   using irc::TEncoding;
   struct Case {

@@ -95,20 +95,20 @@ class FormScenarioTest::TWin32FrontEnd : public qstest::TFrontEnd {
   FormScenarioTest& F;
 };
 
-TEST(FormScenario, EveryRowThroughTheWindow) {
-  for (const qstest::TScenario& scenario : qstest::FormScenarios()) {
-    // A fresh window, with fresh boxes, for each row.
-    struct TRow : FormScenarioTest {
-      void TestBody() override {}
-      void Run(const qstest::TScenario& row) {
-        Window();
-        const qstest::TTempDir folder;
-        TWin32FrontEnd frontEnd(*this);
-        qstest::RunScenario(row, frontEnd, folder);
-      }
-    } fixture;
-    fixture.Run(scenario);
+// A fresh window, with fresh boxes, for each row.
+class FormScenarioRow : public FormScenarioTest {
+ public:
+  void TestBody() override {}
+  void Run(const qstest::TScenario& row) {
+    Window();
+    const qstest::TTempDir folder;
+    TWin32FrontEnd frontEnd(*this);
+    qstest::RunScenario(row, frontEnd, folder);
   }
+};
+
+TEST(FormScenario, EveryRowThroughTheWindow) {
+  for (const qstest::TScenario& scenario : qstest::FormScenarios()) FormScenarioRow().Run(scenario);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <imm.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -238,6 +241,86 @@ TEST_F(PortFieldTest, TabSelectsTheWholeTextAClickDoesNot) {
                reinterpret_cast<LPARAM>(&end));
   EXPECT_EQ(start, 0u);
   EXPECT_EQ(end, 4u);
+}
+
+TEST_F(PortFieldTest, WhatTheFieldDrawsCannotReachItsArrowsAndItsDial) {
+  // The edit draws its text, caret and selection through its own device context whenever the
+  // focus comes or goes, a key is typed or the value steps; the arrows and the dial lie in it.
+  SetFocus(Field());
+  Type(Field(), L"7");
+  Wheel(Field(), 120);
+  SetFocus(Control("Edit1"));
+  Pump();
+  const HDC dc = GetDC(Field());
+  for (const HWND child : {Port().UpDown(), Port().DialButton()}) {
+    RECT place;
+    GetWindowRect(child, &place);
+    MapWindowPoints(nullptr, Field(), reinterpret_cast<POINT*>(&place), 2);
+    for (const POINT point :
+         {POINT{place.left, place.top}, POINT{place.right - 1, place.bottom - 1},
+          POINT{(place.left + place.right) / 2, (place.top + place.bottom) / 2}})
+      EXPECT_FALSE(PtVisible(dc, point.x, point.y))
+          << (child == Port().UpDown() ? "arrows" : "dial") << " at " << point.x << "," << point.y;
+  }
+  EXPECT_TRUE(PtVisible(dc, 2, 2)) << "the text's own area";
+  ReleaseDC(Field(), dc);
+}
+
+TEST(DialDiamond, StaysAnOutlineAtEveryScale) {
+  for (const UINT dpi : {96u, 144u, 192u}) {
+    for (const bool pressed : {false, true}) {
+      const int width = win32::Scale(9, dpi);
+      const int height = win32::Scale(18, dpi);
+      BITMAPINFO info{};
+      info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+      void* bits = nullptr;
+      const HDC dc = CreateCompatibleDC(nullptr);
+      const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+      const HGDIOBJ old = SelectObject(dc, bitmap);
+      win32::DrawDial(dc, RECT{0, 0, width, height}, pressed, dpi);
+      GdiFlush();
+      const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+      auto inked = [&](int x, int y) { return GetPixel(dc, x, y) == ink; };
+      // The diamond's centre and corners at this scale: the corners drawn, the inside empty.
+      const int shift = pressed ? 1 : 0;
+      const int cx = win32::Scale(4 + shift, dpi);
+      const int cy = win32::Scale(8 + shift, dpi);
+      const int reach = win32::Scale(2, dpi);
+      const int line = std::max(1, static_cast<int>(dpi / 96));
+      int inside = 0;
+      int outline = 0;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const int distance = std::abs(x - cx) + std::abs(y - cy);
+          if (distance < reach - line && inked(x, y)) ++inside;
+          if (distance >= reach - line && distance <= reach + line && inked(x, y)) ++outline;
+        }
+      EXPECT_EQ(inside, 0) << dpi << " dpi, pressed " << pressed;
+      EXPECT_GE(outline, 4 * reach) << dpi << " dpi, pressed " << pressed;
+      EXPECT_TRUE(inked(cx, cy - reach)) << dpi << " dpi, the top corner";
+      EXPECT_FALSE(inked(cx, cy)) << dpi << " dpi, the centre";
+      SelectObject(dc, old);
+      DeleteObject(bitmap);
+      DeleteDC(dc);
+    }
+  }
+}
+
+// A window's input context. Not ImmGetContext: without an input method installed, Wine answers
+// nothing for every window; putting another context in place gives back the one it had.
+HIMC InputContextOf(HWND window) {
+  const HIMC probe = ImmCreateContext();
+  const HIMC current = ImmAssociateContext(window, probe);
+  ImmAssociateContext(window, current);
+  ImmDestroyContext(probe);
+  return current;
+}
+
+TEST_F(PortFieldTest, TheFieldHasNoInputContextSoAnInputMethodIsOffThere) {
+  // An input method on would commit full-width digits, which the field refuses.
+  EXPECT_EQ(InputContextOf(Field()), nullptr);
+  EXPECT_NE(InputContextOf(Control("Edit1")), nullptr) << "the next field has its input method";
+  EXPECT_NE(InputContextOf(Window().ServerEdit()), nullptr);
 }
 
 }  // namespace

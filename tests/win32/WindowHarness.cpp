@@ -126,17 +126,18 @@ void TWindowFixture::Pick(const char* name, int entry) {
 std::vector<std::wstring> TWindowFixture::ListEntries(const char* name) {
   const HWND control = Control(name);
   std::vector<std::wstring> entries;
-  wchar_t kind[32] = {};
-  GetClassNameW(control, kind, 32);
-  const bool list = std::wstring_view(kind) == L"ListBox" || std::wstring_view(kind) == L"LISTBOX";
-  const int count = static_cast<int>(SendMessageW(control, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    // Every row of the channel list has its entry; a row without one draws nothing the save
-    // would write.
-    if (list && SendMessageW(control, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) == LB_ERR)
-      ADD_FAILURE() << name << " has a row " << i << " without an entry";
-    entries.push_back(list ? win32::ListText(control, i) : win32::ComboText(control, i));
+  if (control == Control("CheckListBox1")) {
+    // The list keeps no strings of its own: its entries are the window's, one for each row.
+    const std::vector<profile::TFormChannel> channels = Window().FormText().Channels;
+    const auto rows = static_cast<std::size_t>(SendMessageW(control, LB_GETCOUNT, 0, 0));
+    if (rows != channels.size())
+      ADD_FAILURE() << name << " has " << rows << " rows for " << channels.size() << " entries";
+    for (const profile::TFormChannel& channel : channels)
+      entries.push_back(win32::Wide(channel.Name));
+    return entries;
   }
+  const int count = static_cast<int>(SendMessageW(control, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) entries.push_back(win32::ComboText(control, i));
   return entries;
 }
 
@@ -160,6 +161,40 @@ void TWindowFixture::AddChannels(std::initializer_list<const wchar_t*> typed) {
     SetText("Edit3", name);
     Click("Button1");
   }
+}
+
+int TWindowFixture::RunReader(const std::wstring& arguments) {
+  std::wstring path(32768, L'\0');
+  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+  path = path.substr(0, path.find_last_of(L"\\/") + 1) + L"win32_reader.exe";
+  std::wstring line = L"\"" + path + L"\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    ADD_FAILURE() << "the reader did not start: error " << GetLastError();
+    return -1;
+  }
+  CloseHandle(process.hThread);
+  const DWORD until = GetTickCount() + 60000;
+  DWORD code = static_cast<DWORD>(-1);
+  while (true) {
+    const DWORD woke =
+        MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 100, QS_ALLINPUT | QS_SENDMESSAGE);
+    Pump();
+    if (woke == WAIT_OBJECT_0) {
+      GetExitCodeProcess(process.hProcess, &code);
+      break;
+    }
+    if (static_cast<int>(GetTickCount() - until) > 0) {
+      TerminateProcess(process.hProcess, 99);
+      ADD_FAILURE() << "the reader did not end in time";
+      break;
+    }
+  }
+  CloseHandle(process.hProcess);
+  return static_cast<int>(code);
 }
 
 }  // namespace qstest

@@ -54,6 +54,9 @@ class TWindowFixture : public ::testing::Test {
   std::vector<bool> CheckMarks();
   int Selected(const char* name);
   void AddChannels(std::initializer_list<const wchar_t*> typed);
+  // Runs the reader program (tests/win32/Reader.cpp) with arguments, answering the window's
+  // messages meanwhile; its exit code, or -1 when it could not start or did not end in time.
+  int RunReader(const std::wstring& arguments);
 
   // What the dialogs answer, in turn; nullopt cancels.
   std::deque<std::optional<std::wstring>> FileAnswers;

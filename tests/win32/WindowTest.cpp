@@ -6,10 +6,12 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -589,21 +591,240 @@ TEST_F(WindowTest, TheChannelListsTipTellsItsKeysWhereNoEntryWarns) {
   }
 }
 
-TEST_F(WindowTest, PastedTextKeepsItsFirstLine) {
-  ASSERT_TRUE(OpenClipboard(Window().Handle()));
+// Puts text on the system's clipboard, as another program copies it.
+void PutOnClipboard(HWND owner, const std::wstring& text) {
+  ASSERT_TRUE(OpenClipboard(owner));
   EmptyClipboard();
-  const std::wstring text = L"first\r\nsecond";
   const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
   std::memcpy(GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
   GlobalUnlock(memory);
   SetClipboardData(CF_UNICODETEXT, memory);
   CloseClipboard();
+}
+
+TEST_F(WindowTest, PastedTextKeepsItsFirstLine) {
+  PutOnClipboard(Window().Handle(), L"first\r\nsecond");
   for (const char* name : {"Edit1", "Edit2", "Edit3"}) {
     SendMessageW(Control(name), WM_PASTE, 0, 0);
     EXPECT_EQ(Text(name), L"first") << name;
   }
   SendMessageW(Window().ServerEdit(), WM_PASTE, 0, 0);
   EXPECT_EQ(Text("ComboBox2"), L"first");
+}
+
+TEST_F(WindowTest, LoneSurrogatesFromOutsideAreRefusedWhereTheyEnter) {
+  // Inside the program U+DC80..U+DCFF stand for the bytes of a loaded file that do not decode; a
+  // save writes them back as those bytes.
+  SetText("Edit1", L"n");
+  AddChannels({L"#a"});
+  PutOnClipboard(Window().Handle(),
+                 L"A\xDC80"
+                 L"B");
+  for (const char* name : {"Edit1", "Edit2", "Edit3"}) {
+    SendMessageW(Control(name), WM_PASTE, 0, 0);
+    EXPECT_EQ(Text(name), name == std::string("Edit1") ? L"n" : L"") << name;
+  }
+  SendMessageW(Window().ServerEdit(), WM_PASTE, 0, 0);
+  EXPECT_EQ(Text("ComboBox2"), L"");
+  ASSERT_EQ(Errors.size(), 4u);
+  EXPECT_EQ(Errors[0], Wide(profile::LoneSurrogateRefusal));
+
+  // Typed: a low half alone is refused; after its high half it completes the character.
+  SetFocus(Control("Edit2"));
+  Type(Control("Edit2"),
+       L"A\xDC80"
+       L"B\xD83C\xDC80");
+  EXPECT_EQ(Text("Edit2"), L"AB\xD83C\xDC80");
+  EXPECT_EQ(Alerts, 1);
+
+  // A dropped file whose name has one would load another file, or the defaults.
+  const std::wstring dropped = Wide(Folder().Slash()) +
+                               L"A\xDC80"
+                               L"B.qchannel";
+  SendMessageW(Window().Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf({dropped})), 0);
+  Pump();
+  EXPECT_EQ(Errors.size(), 5u);
+  EXPECT_EQ(Text("Edit1"), L"n");
+  EXPECT_EQ(ListEntries("CheckListBox1"), std::vector<std::wstring>{L"#a"});
+
+  // A byte kept from a loaded file still saves back as that byte.
+  const std::string path = Folder().File("kept.qchannel");
+  WriteBytes(path, FileOf({"[Dest]",
+                           "Name=A\x80"
+                           "B",
+                           "[Channels]", "Count=1", "Name.1=#a"}));
+  FileAnswers.push_back(Wide(path));
+  Click("Button4");
+  EXPECT_EQ(Text("Edit1"),
+            L"A\xDC80"
+            L"B");
+  FileAnswers.push_back(Wide(path));
+  Click("Button3");
+  EXPECT_NE(ReadBytes(path).find("Name=A\x80"
+                                 "B\r\n"),
+            std::string::npos);
+  EXPECT_EQ(Errors.size(), 5u);
+}
+
+// Presses OK on the next message box this process shows, from another thread, as a user would.
+class TBoxCloser {
+ public:
+  TBoxCloser()
+      : FThread([this] {
+          for (int i = 0; i < 200 && !FClosed; ++i) {
+            Sleep(50);
+            EnumWindows(
+                [](HWND window, LPARAM self) {
+                  DWORD process = 0;
+                  GetWindowThreadProcessId(window, &process);
+                  wchar_t kind[16] = {};
+                  GetClassNameW(window, kind, 16);
+                  if (process != GetCurrentProcessId() || std::wstring_view(kind) != L"#32770" ||
+                      !IsWindowVisible(window))
+                    return TRUE;
+                  PostMessageW(window, WM_COMMAND, IDOK, 0);
+                  reinterpret_cast<TBoxCloser*>(self)->FClosed = true;
+                  return FALSE;
+                },
+                reinterpret_cast<LPARAM>(this));
+          }
+        }) {}
+  ~TBoxCloser() { FThread.join(); }
+  bool Closed() const { return FClosed; }
+
+ private:
+  std::atomic<bool> FClosed = false;
+  std::thread FThread;
+};
+
+TEST_F(WindowTest, TheFocusStartsOnTheFirstControlAndComesBackAfterABoxOrAnotherWindow) {
+  Window();
+  EXPECT_EQ(GetFocus(), Control("ComboBox1"));
+
+  // Another window takes the activation and gives it back.
+  SetFocus(Control("Edit3"));
+  const HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                     100, 100, nullptr, nullptr, nullptr, nullptr);
+  SetForegroundWindow(other);
+  Pump();
+  EXPECT_NE(GetFocus(), Control("Edit3"));
+  DestroyWindow(other);
+  SetForegroundWindow(Window().Handle());
+  Pump();
+  EXPECT_EQ(GetFocus(), Control("Edit3"));
+
+  // The system's own box after a save, answered by a user's OK.
+  SetText("Edit1", L"n");
+  AddChannels({L"#a"});
+  SetFocus(Control("Edit2"));
+  const auto shown = win32::SetMessageHook(nullptr);
+  {
+    const TBoxCloser closer;
+    FileAnswers.push_back(Wide(Folder().File("focus.qchannel")));
+    Key(Control("Edit2"), 'S', {VK_CONTROL});
+    EXPECT_TRUE(closer.Closed());
+  }
+  win32::SetMessageHook(shown);
+  Pump();
+  EXPECT_EQ(GetFocus(), Control("Edit2"));
+}
+
+TEST_F(WindowTest, TheChannelListScrollsSidewaysToItsWidestName) {
+  const HWND list = Control("CheckListBox1");
+  RECT client;
+  GetClientRect(list, &client);
+  auto extent = [&] { return static_cast<int>(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0)); };
+  auto scrollable = [&] {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE;
+    return GetScrollInfo(list, SB_HORZ, &info) && info.nMax >= static_cast<int>(info.nPage) &&
+           info.nPage > 0 && (GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL);
+  };
+  AddChannels({L"#short"});
+  EXPECT_LE(extent(), client.right);
+  EXPECT_FALSE(scrollable());
+
+  const std::wstring longName = L"#" + std::wstring(120, L'W');
+  AddChannels({longName.c_str(), L"#mid"});
+  const int wide = extent();
+  EXPECT_GT(wide, client.right);
+  EXPECT_TRUE(scrollable());
+
+  // Scrolled to its right end, a click on an entry's check box still finds it.
+  SendMessageW(list, WM_HSCROLL, SB_RIGHT, 0);
+  Pump();
+  ASSERT_GT(GetScrollPos(list, SB_HORZ), 0);
+  RECT row;
+  SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+  ClickAt(list, client.right / 2, (row.top + row.bottom) / 2);
+  EXPECT_EQ(CheckMarks(), (std::vector<bool>{true, true, true})) << "the names, not the boxes";
+  SendMessageW(list, WM_HSCROLL, SB_LEFT, 0);
+  ClickCheckBox(0);
+  EXPECT_EQ(CheckMarks(), (std::vector<bool>{false, true, true}));
+
+  // Deleting the widest name narrows the list; loading a file sets its width anew.
+  ClickEntry(1);
+  Click("Button2");
+  EXPECT_EQ(ListEntries("CheckListBox1"), (std::vector<std::wstring>{L"#short", L"#mid"}));
+  EXPECT_LE(extent(), client.right);
+  EXPECT_FALSE(scrollable());
+  const std::string path = Folder().File("wide.qchannel");
+  WriteBytes(path, FileOf({"[Dest]", "Name=n", "[Channels]", "Count=2", "Name.1=#a",
+                           ("Name.2=#" + std::string(120, 'W')).c_str()}));
+  Load(path);
+  EXPECT_EQ(extent(), wide);
+  WriteBytes(path, FileOf({"[Dest]", "Name=n", "[Channels]", "Count=1", "Name.1=#a"}));
+  Load(path);
+  EXPECT_LE(extent(), client.right);
+}
+
+TEST_F(WindowTest, TheServerFieldCompletesTypedTextFromTheGroupsServers) {
+  WriteBytes(Servers() + "A.txt",
+             "irc.tokyo.example\r\nirc.osaka.example\r\nIRC.Upper.example\r\n");
+  Window();
+  const HWND edit = Window().ServerEdit();
+  struct Row {
+    const char* name;
+    std::wstring typed;
+    std::wstring shown;
+  };
+  for (const Row& row :
+       {Row{"the first entry it starts", L"irc.", L"irc.tokyo.example"},
+        Row{"a later entry", L"irc.o", L"irc.osaka.example"},
+        Row{"letter case agrees", L"irc.u", L"irc.u"}, Row{"no entry starts so", L"x", L"x"}}) {
+    SetText("ComboBox2", L"");
+    SetFocus(edit);
+    Type(edit, row.typed);
+    EXPECT_EQ(Text("ComboBox2"), row.shown) << row.name;
+    DWORD start = 0, end = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, row.typed.size()) << row.name << ": the completed rest is selected";
+    EXPECT_EQ(end, row.shown.size()) << row.name;
+  }
+  // Tab keeps the whole name, and that is what a save writes; the next character replaces the
+  // rest.
+  SetText("ComboBox2", L"");
+  SetFocus(edit);
+  Type(edit, L"irc.t");
+  Key(edit, VK_TAB);
+  EXPECT_EQ(Window().FormText().Server, u"irc.tokyo.example");
+  SetText("ComboBox2", L"");
+  SetFocus(edit);
+  Type(edit, L"irc.tx");
+  EXPECT_EQ(Text("ComboBox2"), L"irc.tx");
+}
+
+TEST_F(WindowTest, WithoutACatalogueTheServerFieldSaysWhereOneGoes) {
+  const std::string own = Folder().Slash() + "own\\";
+  win32::TProfileWindow window({{{Servers(), false}, {own, true}}, false});
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  GetComboBoxInfo(window.Control("ComboBox2"), &info);
+  wchar_t shown[1024] = {};
+  ASSERT_TRUE(SendMessageW(info.hwndItem, EM_GETCUEBANNER, reinterpret_cast<WPARAM>(shown),
+                           std::size(shown)));
+  EXPECT_EQ(std::wstring(shown), Wide(profile::CataloguePlaceholder(own)));
 }
 
 }  // namespace

@@ -1,0 +1,190 @@
+#include "tests/support/FormScenarios.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "rtl/Utf8.h"
+
+// Where the front ends may differ, as the platform's own, and nowhere else:
+//
+// - Dialog and box look, focus after a box closes, Enter on a focused button, the port field's
+//   frame and arrow size, an unfocused server field's highlight, which end of a long text a field
+//   shows and whether a long name gets a scroll bar: each window takes its system's own controls.
+// - The system's words in an error's reason (the file layer names the file and what failed the
+//   same way; the reason after it is the system's own message).
+// - The stand-in glyph a font draws for a byte that does not decode (☒ or �): the field's text is
+//   the same stand-in character, and a save writes the same byte back.
+// - Typing speed in a field of a megabyte under Wine, and captions a fresh Wine prefix clips
+//   without a font link for Tahoma: Wine's, not the program's.
+// - Completion in the server field, the port's arrows and dial after a focus change, matching a
+//   catalogue file through its short name, the placeholder with no catalogue, the dial's glyph at
+//   144 DPI and its drag cursor: the Windows window's own work; none of them changes what a row
+//   below sees or saves.
+//
+// Every row below runs alike in every front end.
+
+namespace qstest {
+
+namespace {
+
+using S = TUserStep;
+
+std::string Crlf(std::initializer_list<const char*> lines) {
+  std::string text;
+  for (const char* line : lines) text += std::string(line) + "\r\n";
+  return text;
+}
+
+const std::u16string kNone = u"設定なし";
+
+}  // namespace
+
+const std::vector<TScenario>& FormScenarios() {
+  static const std::vector<TScenario> scenarios = {
+      {"the example typed in and saved",
+       std::nullopt,
+       {{S::TypeName, u"Sample Network"},
+        {S::TypeServer, u"irc.example.net"},
+        {S::TypePort, u"6697"},
+        {S::ChooseUtf8},
+        {S::AddChannel, u"lobby"},
+        {S::AddChannel, u"#help"},
+        {S::ToggleCheck, {}, 1},
+        {S::ChooseStart, {}, 1},
+        {S::TypeMessage, u"ようこそ"},
+        {S::Save}},
+       {},
+       Crlf({"[Dest]", "Name=Sample Network", "Server=irc.example.net", "Port=6697", "UseUTF8=1",
+             "", "[Channels]", "Count=2", "Name.1=#lobby", "AutoConnect.1=1", "Name.2=#help",
+             "AutoConnect.2=0", "", "[Start]", "Channel=#lobby",
+             "Message=\x82\xE6\x82\xA4\x82\xB1\x82\xBB", ""}),
+       {u"Sample Network",
+        u"irc.example.net",
+        u"6697",
+        true,
+        {{u"#lobby", true}, {u"#help", false}},
+        {kNone, u"#lobby", u"#help"},
+        1,
+        u"ようこそ",
+        true},
+       {0, 1, 0}},
+      {"a name in other letter case and an empty name add nothing",
+       std::nullopt,
+       {{S::AddChannel, u"#Chat"}, {S::AddChannel, u"#chat"}, {S::AddChannel, u""}},
+       {},
+       std::nullopt,
+       {u"", u"", u"6667", false, {{u"#Chat", true}}, {kNone, u"#Chat"}, 0, u"", false},
+       {}},
+      {"deleting keeps another start channel and drops its own",
+       std::nullopt,
+       {{S::TypeName, u"n"},
+        {S::AddChannel, u"a"},
+        {S::AddChannel, u"b"},
+        {S::AddChannel, u"c"},
+        {S::ChooseStart, {}, 2},
+        {S::Delete, {}, 0},
+        {S::Delete, {}, -1},
+        {S::ChooseStart, {}, 2},
+        {S::Delete, {}, 1}},
+       {},
+       std::nullopt,
+       {u"n", u"", u"6667", false, {{u"#b", true}}, {kNone, u"#b"}, 0, u"", true},
+       {}},
+      {"a moved entry keeps its check mark and stays the start channel",
+       std::nullopt,
+       {{S::AddChannel, u"a"},
+        {S::AddChannel, u"b"},
+        {S::AddChannel, u"c"},
+        {S::ToggleCheck, {}, 0},
+        {S::ChooseStart, {}, 1},
+        {S::MoveDown, {}, 0},
+        {S::MoveUp, {}, 2}},
+       {},
+       std::nullopt,
+       {u"",
+        u"",
+        u"6667",
+        false,
+        {{u"#b", true}, {u"#c", true}, {u"#a", false}},
+        {kNone, u"#b", u"#c", u"#a"},
+        3,
+        u"",
+        false},
+       {}},
+      {"a cancelled save writes and shows nothing",
+       std::nullopt,
+       {{S::TypeName, u"n"}, {S::AddChannel, u"a"}, {S::Save, {}, 0}},
+       {},
+       std::nullopt,
+       {u"n", u"", u"6667", false, {{u"#a", true}}, {kNone, u"#a"}, 0, u"", true},
+       {}},
+      {"text the file cannot hold is refused before the dialog",
+       std::nullopt,
+       {{S::TypeName, u"n€"}, {S::AddChannel, u"a"}, {S::Save}},
+       {},
+       std::nullopt,
+       {u"n€", u"", u"6667", false, {{u"#a", true}}, {kNone, u"#a"}, 0, u"", true},
+       {0, 0, 1}},
+      {"a save that would lose lines asks, and No keeps the file",
+       Crlf({"lost", "[Dest]", "Name=x"}),
+       {{S::TypeName, u"n"}, {S::AddChannel, u"a"}, {S::Save}},
+       {false},
+       Crlf({"lost", "[Dest]", "Name=x"}),
+       {u"n", u"", u"6667", false, {{u"#a", true}}, {kNone, u"#a"}, 0, u"", true},
+       {1, 0, 0}},
+      {"a load replaces every field",
+       Crlf({"[Dest]", "Name=n", "Server=s", "Port=70000", "UseUTF8=1", "[Channels]", "Count=2",
+             "Name.1=#a", "Name.2=#B", "AutoConnect.2=0", "[Start]", "Channel=#b", "Message=m"}),
+       {{S::TypeName, u"old"}, {S::AddChannel, u"old"}, {S::TypeMessage, u"old"}, {S::Load}},
+       {},
+       Crlf({"[Dest]", "Name=n", "Server=s", "Port=70000", "UseUTF8=1", "[Channels]", "Count=2",
+             "Name.1=#a", "Name.2=#B", "AutoConnect.2=0", "[Start]", "Channel=#b", "Message=m"}),
+       {u"n",
+        u"s",
+        u"65535",
+        true,
+        {{u"#a", true}, {u"#B", false}},
+        {kNone, u"#a", u"#B"},
+        2,
+        u"m",
+        true},
+       {}},
+      {"a file that is no channel file is refused and changes nothing",
+       Crlf({"[Other]", "A=1"}),
+       {{S::TypeName, u"kept"}, {S::AddChannel, u"kept"}, {S::Load}},
+       {},
+       Crlf({"[Other]", "A=1"}),
+       {u"kept", u"", u"6667", false, {{u"#kept", true}}, {kNone, u"#kept"}, 0, u"", true},
+       {0, 0, 1}},
+  };
+  return scenarios;
+}
+
+void RunScenario(const TScenario& scenario, TFrontEnd& frontEnd, const TTempDir& folder) {
+  SCOPED_TRACE(scenario.Name);
+  const std::string path = folder.File("scenario.qchannel");
+  if (scenario.FileBefore) WriteBytes(path, *scenario.FileBefore);
+  std::vector<bool> answers = scenario.Answers;
+  for (const TUserStep& step : scenario.Steps) frontEnd.Do(step, path, answers);
+  EXPECT_TRUE(answers.empty()) << "questions left unasked";
+  EXPECT_EQ(frontEnd.Shown(), scenario.Shown);
+  EXPECT_EQ(frontEnd.Boxes(), scenario.Boxes);
+  if (scenario.FileAfter)
+    EXPECT_EQ(ReadBytes(path), *scenario.FileAfter);
+  else
+    EXPECT_EQ(MTime(path), -1) << "a file was written";
+}
+
+void PrintTo(const TShownForm& form, std::ostream* out) {
+  auto text = [](const std::u16string& s) { return '"' + rtl::Utf16ToUtf8(s) + '"'; };
+  *out << "{name " << text(form.Name) << ", server " << text(form.Server) << ", port "
+       << text(form.Port) << (form.Utf8 ? ", UTF-8" : ", ISO-2022-JP") << ", channels [";
+  for (const auto& [name, checked] : form.Channels) *out << text(name) << (checked ? "+ " : "- ");
+  *out << "], start list [";
+  for (const std::u16string& entry : form.StartEntries) *out << text(entry) << ' ';
+  *out << "] at " << form.StartEntry << ", message " << text(form.Message)
+       << (form.SaveEnabled ? ", save enabled}" : ", save disabled}");
+}
+
+}  // namespace qstest
