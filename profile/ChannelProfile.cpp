@@ -225,8 +225,9 @@ bool NumberedKey(std::string_view key, std::string_view prefix, std::size_t coun
 void MatchClientReading(ini::TBigIniFile& file, const TWrittenFields& fields,
                         std::size_t channels) {
   namespace cf = ChannelFile;
-  auto given = [](std::initializer_list<std::pair<bool, const char*>> names) {
-    return [names](std::string_view key) {
+  // The names are copied: a braced list's own array ends with the statement that makes it.
+  auto given = [](std::initializer_list<std::pair<bool, const char*>> list) {
+    return [names = std::vector(list)](std::string_view key) {
       return std::any_of(names.begin(), names.end(), [&](const auto& name) {
         return name.first && ini::SameKey(key, name.second);
       });

@@ -7,6 +7,7 @@
 #include "profile/Marks.h"
 #include "profile/Texts.h"
 #include "rtl/Cp932.h"
+#include "rtl/TextFile.h"
 #include "rtl/Utf16.h"
 #include "rtl/Utf8.h"
 
@@ -104,6 +105,9 @@ std::optional<std::string> SaveQuestion(const std::string& path) {
 
 void SaveProfile(const TChannelProfile& profile, const std::string& path,
                  const TWrittenFields& fields) {
+  // From the read the save merges into until the commit: two saves of one file land one after
+  // the other, and neither loses what the other wrote.
+  const rtl::TSaveLock lock(path);
   ini::TBigIniFile file(path);
   profile.Write(file, fields);
   // Only a file that is really on disk is confirmed.

@@ -60,6 +60,9 @@ std::string_view FailureText(rtl::TIoFailure failure) {
       return "の内容をディスクに書き終えられませんでした";
     case rtl::TIoFailure::Replace:
       return "を新しい内容に置き換えられませんでした";
+    case rtl::TIoFailure::SyncFolder:
+      return "は新しい内容に置き換えましたが、フォルダーをディスクに書き終えられませんでした。"
+             "停電などがあると、元の内容に戻ることがあります";
     case rtl::TIoFailure::Lock:
       return "はほかのプログラムが使い続けているため、読み書きできませんでした";
     case rtl::TIoFailure::NotRegularFile:
@@ -82,6 +85,7 @@ bool SystemSaysWhy(rtl::TIoFailure failure) {
     case rtl::TIoFailure::Write:
     case rtl::TIoFailure::Sync:
     case rtl::TIoFailure::Replace:
+    case rtl::TIoFailure::SyncFolder:
       return true;
     case rtl::TIoFailure::Lock:
     case rtl::TIoFailure::NotRegularFile:

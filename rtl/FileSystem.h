@@ -73,8 +73,16 @@ unsigned long ProcessId();
 int KeepWhatTheTargetHas(TFileHandle file, const TSaveSite& site, bool& fallBack);
 // Just before and just after the new file takes the target's place.
 void BeforeRename(const TNativePath& temp, const TSaveSite& site) noexcept;
-void AfterRename(const TSaveSite& site) noexcept;
+// 0, or the error of making the new name durable (the folder's sync): the new file is in place
+// either way. A file system that cannot sync folders at all is no error.
+int AfterRename(const TSaveSite& site) noexcept;
 void Remove(const TNativePath& path) noexcept;
+// The lock file of the saves of target: beside it, named after it.
+TNativePath SaveLockPath(const TNativePath& target);
+// Opens the lock file at path, making it where it is missing. 0, or the error code.
+int OpenSaveLock(const TNativePath& path, TFileHandle& file);
+// Called while the lock is still held, as the save ends.
+void DropSaveLock(const TNativePath& path) noexcept;
 // Writes bytes over the target from its start and cuts it there, with the system's own calls
 // (the replaceable ones may be failing): through open where the target is still open.
 void PutBack(const TNativePath& target, const TFileHandle* open, std::string_view bytes) noexcept;

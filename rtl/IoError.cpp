@@ -25,6 +25,8 @@ const char* ActionText(TIoFailure failure) {
       return "Cannot replace";
     case TIoFailure::Lock:
       return "Cannot lock file";
+    case TIoFailure::SyncFolder:
+      return "Cannot sync the folder of";
     case TIoFailure::Create:
     case TIoFailure::Write:
     case TIoFailure::Sync:

@@ -15,6 +15,8 @@ enum class TIoFailure {
   Write,             // writing, cutting or closing it
   Sync,              // making its bytes reach the disk
   Replace,           // putting the new file in the target's place
+  SyncFolder,        // making the new name reach the disk: the new content is in place, but a
+                     // power loss may still take it back
   Lock,              // another program kept the file locked too long
   NotRegularFile,    // a device, pipe or socket where a file was expected
   TooLarge,          // larger than the bound of a read, or a save would make it so
@@ -23,11 +25,17 @@ enum class TIoFailure {
 
 // Every failure, for callers that give each one a sentence.
 inline constexpr TIoFailure kIoFailures[] = {
-    TIoFailure::OpenRead, TIoFailure::Read,
-    TIoFailure::Create,   TIoFailure::Write,
-    TIoFailure::Sync,     TIoFailure::Replace,
-    TIoFailure::Lock,     TIoFailure::NotRegularFile,
-    TIoFailure::TooLarge, TIoFailure::ChangedWhileRead,
+    TIoFailure::OpenRead,
+    TIoFailure::Read,
+    TIoFailure::Create,
+    TIoFailure::Write,
+    TIoFailure::Sync,
+    TIoFailure::Replace,
+    TIoFailure::SyncFolder,
+    TIoFailure::Lock,
+    TIoFailure::NotRegularFile,
+    TIoFailure::TooLarge,
+    TIoFailure::ChangedWhileRead,
 };
 
 class EInOutError : public std::runtime_error {

@@ -195,6 +195,39 @@ TTextBuffer ReadTextFile(const std::string& fileName, int bufferSize, std::uint6
   return ReadNative(path, fileName, bufferSize, limit);
 }
 
+TSaveLock::TSaveLock(const std::string& fileName) {
+  TNativePath target;
+  if (sys::NativePath(fileName, target) != 0) return;  // the save itself says what is wrong
+  path_ = sys::SaveLockPath(target);
+  const auto until = std::chrono::steady_clock::now() + LockWait();
+  for (;;) {
+    TFileHandle file{};
+    if (sys::OpenSaveLock(path_, file) != 0) return;
+    const int code = TakeLock(file, TLockMode::Exclusive);
+    if (code != 0) {
+      FileOps().Close(file);
+      Throw(TIoFailure::Lock, code, fileName);
+    }
+    // The save before may have removed the lock file while this one waited for it.
+    sys::TFileState held;
+    sys::TFileState named;
+    if (sys::StateOf(file, held) == 0 && sys::StateOfPath(path_, named) && named.SameFile(held)) {
+      file_ = file;
+      held_ = true;
+      return;
+    }
+    FileOps().Close(file);
+    if (std::chrono::steady_clock::now() >= until)
+      Throw(TIoFailure::Lock, SystemCodes().Changed, fileName);
+  }
+}
+
+TSaveLock::~TSaveLock() {
+  if (!held_) return;
+  sys::DropSaveLock(path_);
+  FileOps().Close(file_);
+}
+
 std::chrono::milliseconds SetLockWait(std::chrono::milliseconds wait) {
   return std::exchange(LockWait(), wait);
 }
@@ -356,8 +389,10 @@ void TTextFileWriter::TTarget::Commit() {
     return;
   }
   temp_.clear();
-  sys::AfterRename(site_);
   committed_ = true;
+  // The new content is in place; a save that cannot promise it stays so must not say it saved.
+  if (const int code = sys::AfterRename(site_))
+    throw EInOutError::FromSystemError(TIoFailure::SyncFolder, code, fileName_);
 }
 
 void TTextFileWriter::TTarget::CommitInPlace() {

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "rtl/FileOps.h"
+
 namespace rtl {
 
 // The byte that ends the text where it stands (a line that starts with it ends the file).
@@ -38,9 +40,12 @@ inline constexpr std::uint64_t kNoReadLimit = UINT64_MAX;
 
 // Reads the whole regular file through chunks of bufferSize bytes (0 or less:
 // DefaultTextBufferSize), at most limit bytes, counted as they arrive (a file may claim less
-// than it holds). Another program's rewrite in place cannot mix two versions: the read holds a
-// shared lock, which this program's rewrites respect, and a read that sees the file change
-// (length, times or identity) is repeated, and after a few tries refused.
+// than it holds). A rewrite in place by this program cannot mix two versions into one read: the
+// read holds a shared lock, which those rewrites respect, and a replacement by rename leaves the
+// read the file it opened. Another program that rewrites in place without a lock is caught only
+// where the read sees the file change (length, time stamps or identity): such a read is
+// repeated, and after a few tries refused. A rewrite that keeps the length and finishes within
+// the time stamps' resolution can still give a read that mixes two versions.
 //
 // Throws EInOutError naming the file when it cannot be opened or read (a folder included), when
 // it is no regular file (a device, a pipe), when it holds more than limit bytes (TooLarge), or
@@ -66,6 +71,31 @@ class TLineSplitter {
   std::span<char> bytes_;
   std::size_t read_ = 0;  // first byte not yet looked at
   bool ended_ = false;    // a byte 26 at the start of a line was seen
+};
+
+// One save of a file at a time, among all the programs that save it this way: held from the
+// read a save merges into until its commit, so that two saves land one after the other and none
+// is lost. The lock is an exclusive lock on a lock file beside the file (".NAME.lock" on POSIX,
+// "NAME.lock", hidden, on Windows), not on the file itself: a save replaces the file by a
+// rename, which would take a lock on the file away with the old file, and the file's own lock
+// is the readers' and the rewrite in place's. On POSIX the lock file is removed when the save
+// ends; a save that waited for it checks that it still holds the file of that name, and starts
+// over if not. On Windows it stays (a deleted file that is still open keeps its name from
+// everyone). Where no lock file can be made (a folder the user may not write to), the save goes on
+// as it did without one.
+//
+// Throws EInOutError (Lock) naming fileName when another save holds the file past the lock wait.
+class TSaveLock {
+ public:
+  explicit TSaveLock(const std::string& fileName);
+  ~TSaveLock();
+  TSaveLock(const TSaveLock&) = delete;
+  TSaveLock& operator=(const TSaveLock&) = delete;
+
+ private:
+  TNativePath path_;
+  TFileHandle file_{};
+  bool held_ = false;
 };
 
 // Writes a file so that the target is either the old file or the complete new one, never a

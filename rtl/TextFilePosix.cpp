@@ -232,17 +232,36 @@ int KeepWhatTheTargetHas(int file, const TSaveSite& site, bool& fallBack) {
 
 void BeforeRename(const std::string&, const TSaveSite&) noexcept {}
 
-void AfterRename(const TSaveSite& site) noexcept {
+int AfterRename(const TSaveSite& site) noexcept {
   // The new name is what makes the file survive a crash; the data itself is already synced.
-  // A folder that cannot be synced (some file systems refuse) does not undo the replacement.
+  // A file system that cannot sync folders at all answers EINVAL: nothing more can be done
+  // there. Any other failure (EIO) means the new name may not survive a power loss.
   const int dir = ::open(DirName(site.Target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  if (dir < 0) return errno == EACCES ? 0 : errno;
+  int code = FileOps().Fsync(dir);
+  if (code == EINVAL || code == EROFS) code = 0;
+  ::close(dir);
+  return code;
 }
 
 void Remove(const std::string& path) noexcept {
+  ::unlink(path.c_str());
+}
+
+std::string SaveLockPath(const std::string& target) {
+  return DirName(target) + "/." + BaseName(target).substr(0, 200) + ".lock";
+}
+
+int OpenSaveLock(const std::string& path, int& file) {
+  // Read and write where the user may; a lock file another user made may be only readable, and
+  // a lock needs no more.
+  file = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (file < 0 && errno == EACCES) file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  return file < 0 ? errno : 0;
+}
+
+void DropSaveLock(const std::string& path) noexcept {
+  // A save that waits for it finds it gone and makes a new one.
   ::unlink(path.c_str());
 }
 

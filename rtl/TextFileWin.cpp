@@ -140,6 +140,8 @@ TSaveSite Inspect(const std::string& fileName) {
   TSaveSite site;
   if (const int code = NativePath(fileName, site.Target))
     Refuse(static_cast<DWORD>(code), fileName);
+  // Absolute: ReplaceFileW refuses a name without a folder (Wine answers ERROR_DIRECTORY).
+  site.Target = FullPath(site.Target, 0);
   const std::wstring& target = site.Target;
   TSaveFacts& facts = site.Facts;
   const DWORD attributes = GetFileAttributesW(target.c_str());
@@ -237,10 +239,31 @@ void BeforeRename(const std::wstring& temp, const TSaveSite& site) noexcept {
                        site.Meta.Attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
 }
 
-void AfterRename(const TSaveSite&) noexcept {}
+int AfterRename(const TSaveSite&) noexcept {
+  // The replacement was made writing through; Windows has no folder to sync.
+  return 0;
+}
 
 void Remove(const std::wstring& path) noexcept {
   DeleteFileW(path.c_str());
+}
+
+std::wstring SaveLockPath(const std::wstring& target) {
+  const std::size_t folder = FolderLength(target);
+  return target.substr(0, folder) + target.substr(folder, 200) + L".lock";
+}
+
+int OpenSaveLock(const std::wstring& path, TFileHandle& file) {
+  // Hidden, as the new files of a save are for the moment they live.
+  file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                     FILE_ATTRIBUTE_HIDDEN, nullptr);
+  return file == INVALID_HANDLE_VALUE ? static_cast<int>(GetLastError()) : 0;
+}
+
+void DropSaveLock(const std::wstring&) noexcept {
+  // Kept: a lock file deleted while open stays a name nobody can open until the last handle
+  // closes, and a save waiting for it would take that for a folder without lock files.
 }
 
 void PutBack(const std::wstring& target, const TFileHandle* open, std::string_view bytes) noexcept {

@@ -21,10 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "rtl/HookOverride.h"
 #include "rtl/IoError.h"
 #include "rtl/TextFile.h"
 #include "tests/rtl/FileFaults.h"
 #include "tests/support/Files.h"
+#include "tests/support/IoErrorCheck.h"
 
 namespace {
 
@@ -279,6 +281,49 @@ TEST(TextFileWriter, ASaveRemovesOnlyItsOwnStaleTemporaryFiles) {
   EXPECT_EQ(ReadBytes(path), "new");
   for (const auto& c : cases)
     EXPECT_EQ(std::filesystem::exists(dir.File(c.name)), !c.removed) << c.name;
+}
+
+}  // namespace
+
+namespace {
+
+// The folder's sync fails with failure; the file's own sync works.
+int gFolderSyncError = 0;
+rtl::TFileOps FailingFolderSync() {
+  rtl::TFileOps ops = rtl::SystemFileOps();
+  ops.Fsync = [](int file) {
+    struct stat info {};
+    if (::fstat(file, &info) == 0 && S_ISDIR(info.st_mode) && gFolderSyncError != 0)
+      return gFolderSyncError;
+    return ::fsync(file) == 0 ? 0 : errno;
+  };
+  return ops;
+}
+
+// The new name reaches the disk only with the folder's sync: a save whose folder sync fails may
+// come back as the old file after a power loss, so it must not say it saved. A file system that
+// cannot sync folders at all (EINVAL) has nothing more to give.
+TEST(TextFileWriter, AFailedFolderSyncIsReported) {
+  struct TCase {
+    const char* name;
+    int error;
+    bool reported;
+  } cases[] = {{"an input/output error", EIO, true}, {"no folder sync here", EINVAL, false}};
+  const rtl::THookOverride<rtl::TFileOps> ops(rtl::SetFileOps, FailingFolderSync());
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTempDir dir;
+    const std::string path = dir.Put("f.qchannel", "old");
+    gFolderSyncError = c.error;
+    if (c.reported)
+      EXPECT_IO_ERROR(Save(path, "new"), EIO, path);
+    else
+      EXPECT_NO_THROW(Save(path, "new"));
+    gFolderSyncError = 0;
+    // Either way the new content is in place; only its durability is in doubt.
+    EXPECT_EQ(ReadBytes(path), "new");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"f.qchannel"});
+  }
 }
 
 }  // namespace

@@ -146,6 +146,19 @@ TEST(TextFileWriter, AFailedRewriteInPlacePutsTheOriginalBack) {
 
 // A lock another program holds is waited for, then given up with an error naming the file: a
 // read or a rewrite in place neither hangs nor goes ahead.
+// A name without a folder is a file of the current folder, replaced as one with a folder is
+// (Windows' ReplaceFileW refuses such a name as it stands).
+TEST(TextFileWriter, ABareFileNameSavesInTheCurrentFolder) {
+  TTempDir dir;
+  const std::string path = dir.Put("bare.qchannel", "old");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  EXPECT_NO_THROW(Save("bare.qchannel", "new"));
+  std::filesystem::current_path(before);
+  EXPECT_EQ(ReadBytes(path), "new");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"bare.qchannel"});
+}
+
 TEST(TextFile, ALockHeldTooLongEndsInAnErrorAndChangesNothing) {
   TTempDir dir;
   const std::string path = dir.Put("f.ini", kOriginal);
