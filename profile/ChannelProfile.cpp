@@ -225,26 +225,24 @@ bool NumberedKey(std::string_view key, std::string_view prefix, std::size_t coun
 void MatchClientReading(ini::TBigIniFile& file, const TWrittenFields& fields,
                         std::size_t channels) {
   namespace cf = ChannelFile;
-  // The names are copied: a braced list's own array ends with the statement that makes it.
-  auto given = [](std::initializer_list<std::pair<bool, const char*>> list) {
-    return [names = std::vector(list)](std::string_view key) {
-      return std::any_of(names.begin(), names.end(), [&](const auto& name) {
-        return name.first && ini::SameKey(key, name.second);
-      });
+  // Each pair (whether the field is written, its key) is held by value in the predicate, which
+  // outlives the statement that makes it.
+  auto given = [](auto... keys) {
+    return [=](std::string_view key) {
+      return ((keys.first && ini::SameKey(key, keys.second)) || ...);
     };
   };
+  using TKey = std::pair<bool, const char*>;
   const ini::TWrittenKeys keys[] = {
-      {cf::Dest, given({{fields.Name, cf::Name},
-                        {fields.Server, cf::Server},
-                        {fields.Port, cf::Port},
-                        {fields.Encoding, cf::UseUTF8}})},
+      {cf::Dest, given(TKey{fields.Name, cf::Name}, TKey{fields.Server, cf::Server},
+                       TKey{fields.Port, cf::Port}, TKey{fields.Encoding, cf::UseUTF8})},
       {cf::Channels,
        [&](std::string_view key) {
          return fields.Channels &&
                 (ini::SameKey(key, cf::Count) || NumberedKey(key, "Name.", channels) ||
                  NumberedKey(key, "AutoConnect.", channels));
        }},
-      {cf::Start, given({{fields.StartChannel, cf::Channel}, {fields.Message, cf::Message}})},
+      {cf::Start, given(TKey{fields.StartChannel, cf::Channel}, TKey{fields.Message, cf::Message})},
   };
   ini::MatchClientReading(file, keys);
 }
