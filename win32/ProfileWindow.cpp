@@ -15,6 +15,7 @@
 #include "profile/FormLayout.h"
 #include "profile/Marks.h"
 #include "profile/Texts.h"
+#include "win32/Accessible.h"
 #include "win32/Controls.h"
 #include "win32/DialSpinEdit.h"
 #include "win32/WinText.h"
@@ -121,6 +122,11 @@ TProfileWindow::~TProfileWindow() {
   // The controls tell of their end as they go; there is nothing for the model to hear.
   FShowing = true;
   FModel.SetListener(nullptr);
+  if (FAccessible) {
+    // A reader may hold on to the object after the window is gone.
+    FAccessible->Disconnect();
+    FAccessible->Release();
+  }
   if (FHandle) DestroyWindow(FHandle);
   if (FAccelerators) DestroyAcceleratorTable(FAccelerators);
   if (FFont) DeleteObject(FFont);
@@ -481,6 +487,58 @@ void TProfileWindow::ScrollBy(int bar, int code, int wheelLines) {
     ScrollTo(at, FScroll.y);
 }
 
+LRESULT TProfileWindow::AnswerAccessibility(WPARAM wParam, LPARAM lParam) {
+  if (static_cast<DWORD>(lParam) != static_cast<DWORD>(OBJID_CLIENT))
+    return DefWindowProcW(FHandle, WM_GETOBJECT, wParam, lParam);
+  if (!FAccessible) {
+    using profile::TControlKind;
+    std::vector<TAccessibleControl> controls;
+    const auto layout = profile::FormLayout();
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+      const profile::TControlLayout& control = layout[i];
+      std::string_view name = control.Caption;
+      for (const profile::TControlName& named : profile::ControlNames())
+        if (named.Control == control.Name && !named.NamedBy.empty())
+          name = profile::Control(named.NamedBy).Caption;
+      long role = ROLE_SYSTEM_CLIENT;
+      switch (control.Kind) {
+        case TControlKind::Label:
+          role = ROLE_SYSTEM_STATICTEXT;
+          break;
+        case TControlKind::Edit:
+          role = ROLE_SYSTEM_TEXT;
+          break;
+        case TControlKind::DropDownList:
+        case TControlKind::DropDown:
+          role = ROLE_SYSTEM_COMBOBOX;
+          break;
+        case TControlKind::RadioButton:
+          role = ROLE_SYSTEM_RADIOBUTTON;
+          break;
+        case TControlKind::GroupBox:
+          role = ROLE_SYSTEM_GROUPING;
+          break;
+        case TControlKind::CheckListBox:
+          role = ROLE_SYSTEM_LIST;
+          break;
+        case TControlKind::Button:
+          role = ROLE_SYSTEM_PUSHBUTTON;
+          break;
+        case TControlKind::SpinEdit:
+          role = ROLE_SYSTEM_SPINBUTTON;
+          break;
+      }
+      controls.push_back({FControls[i], Wide(name), role});
+    }
+    // The object crosses to the reader's process through COM, which this thread may not have
+    // started yet; it stays on for the window's life.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (FAILED(com) && com != RPC_E_CHANGED_MODE) return 0;
+    FAccessible = new TWindowAccessible(FHandle, std::move(controls));
+  }
+  return LresultFromObject(IID_IAccessible, wParam, FAccessible);
+}
+
 void TProfileWindow::ShowFocus() {
   HWND control = GetFocus();
   if (!control || !IsChild(FHandle, control)) return;
@@ -589,6 +647,8 @@ LRESULT TProfileWindow::Message(UINT message, WPARAM wParam, LPARAM lParam) {
         FFocus = GetNextDlgTabItem(FHandle, nullptr, FALSE);
       SetFocus(FFocus);
       return 0;
+    case WM_GETOBJECT:
+      return AnswerAccessibility(wParam, lParam);
     case WM_DROPFILES:
       DropFiles(reinterpret_cast<HDROP>(wParam));
       return 0;

@@ -22,6 +22,7 @@
 namespace win32 {
 
 class TDialSpinEdit;
+class TWindowAccessible;
 
 // The part of a monitor's screen that windows may cover, as the system tells it; tests put a
 // small screen in its place.
@@ -103,6 +104,8 @@ class TProfileWindow {
   void ScrollBy(int bar, int code, int wheelLines = 0);
   // Scrolls the control with the focus into view.
   void ShowFocus();
+  // The object that answers screen readers, made when one first asks.
+  LRESULT AnswerAccessibility(WPARAM wParam, LPARAM lParam);
 
   void LoadServerCatalogue();
   void PointToUserCatalogue(bool empty);
@@ -156,6 +159,7 @@ class TProfileWindow {
   HWND FFocus = nullptr;
   // How far the form is scrolled, in pixels, and how much of it the client area shows.
   POINT FScroll{};
+  TWindowAccessible* FAccessible = nullptr;
   SIZE FView{};
 };
 

@@ -4,7 +4,11 @@
 //
 //   win32_reader list HWND COUNT   asks the channel list for the text of each of COUNT entries
 //   win32_reader qchannel PATH     gives qchannel.exe at PATH arguments that hold a lone surrogate
+//   win32_reader walk HWND PATH    walks the window's accessibility object (MSAA) and writes a
+//                                  line for each child to PATH (UTF-16): role, state, name, value
 #include <windows.h>
+
+#include <oleacc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -108,6 +112,55 @@ int GiveLoneSurrogates(const std::wstring& qchannel) {
   return wrong == 0 ? 0 : 1;
 }
 
+std::wstring Take(BSTR text) {
+  std::wstring taken = text ? std::wstring(text, SysStringLen(text)) : L"";
+  SysFreeString(text);
+  return taken;
+}
+
+int Walk(HWND window, const std::wstring& path) {
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 3;
+  IAccessible* object = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                        reinterpret_cast<void**>(&object))))
+    return 3;
+  long count = 0;
+  if (FAILED(object->get_accChildCount(&count)) || count <= 0) return 1;
+  std::vector<VARIANT> children(static_cast<std::size_t>(count));
+  long got = 0;
+  if (FAILED(AccessibleChildren(object, 0, count, children.data(), &got))) return 1;
+  std::wstring lines;
+  for (long i = 0; i < got; ++i) {
+    VARIANT& child = children[static_cast<std::size_t>(i)];
+    if (child.vt != VT_I4) {
+      VariantClear(&child);
+      lines += L"?\n";
+      continue;
+    }
+    VARIANT role, state;
+    VariantInit(&role);
+    VariantInit(&state);
+    BSTR name = nullptr, value = nullptr;
+    object->get_accRole(child, &role);
+    object->get_accState(child, &state);
+    object->get_accName(child, &name);
+    object->get_accValue(child, &value);
+    lines += std::to_wstring(role.vt == VT_I4 ? role.lVal : -1) + L"\t" +
+             std::to_wstring(state.vt == VT_I4 ? state.lVal : -1) + L"\t" + Take(name) + L"\t" +
+             Take(value) + L"\n";
+  }
+  object->Release();
+  const HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 3;
+  DWORD written = 0;
+  WriteFile(file, lines.data(), static_cast<DWORD>(lines.size() * sizeof(wchar_t)), &written,
+            nullptr);
+  CloseHandle(file);
+  CoUninitialize();
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -117,6 +170,7 @@ int wmain(int argc, wchar_t** argv) {
   const auto window =
       reinterpret_cast<HWND>(static_cast<INT_PTR>(std::wcstoll(argv[2], nullptr, 10)));
   if (!IsWindow(window)) return 4;
+  if (mode == L"walk" && argc == 4) return Walk(window, argv[3]);
   if (mode == L"list" && argc == 4) return ReadList(window, std::wcstol(argv[3], nullptr, 10));
   return 2;
 }
