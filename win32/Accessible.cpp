@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "win32/WinText.h"
-
 namespace win32 {
 
 namespace {
@@ -25,28 +23,19 @@ HRESULT Number(long value, VARIANT* out) {
   return S_OK;
 }
 
-bool HasFocus(HWND control) {
-  const HWND focus = GetFocus();
-  return focus && (focus == control || IsChild(control, focus));
-}
-
 }  // namespace
 
-TWindowAccessible::TWindowAccessible(HWND window, std::vector<TAccessibleControl> controls)
-    : FWindow(window), FControls(std::move(controls)) {}
+TWindowAccessible::TWindowAccessible(std::unique_ptr<TAccessibleSource> source)
+    : FSource(std::move(source)) {}
 
 void TWindowAccessible::Disconnect() {
-  FWindow = nullptr;
-  FControls.clear();
+  FSource.reset();
 }
 
-bool TWindowAccessible::Find(const VARIANT& child, const TAccessibleControl*& control) const {
-  control = nullptr;
-  if (!FWindow || child.vt != VT_I4) return false;
-  if (child.lVal == CHILDID_SELF) return true;
-  if (child.lVal < 1 || static_cast<std::size_t>(child.lVal) > FControls.size()) return false;
-  control = &FControls[static_cast<std::size_t>(child.lVal - 1)];
-  return true;
+HRESULT TWindowAccessible::Check(const VARIANT& child) const {
+  if (!FSource) return kGone;
+  return child.vt == VT_I4 && child.lVal >= 0 && child.lVal <= FSource->Count() ? S_OK
+                                                                                : E_INVALIDARG;
 }
 
 HRESULT TWindowAccessible::QueryInterface(REFIID iid, void** object) {
@@ -89,49 +78,36 @@ HRESULT TWindowAccessible::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIA
 HRESULT TWindowAccessible::get_accParent(IDispatch** parent) {
   if (!parent) return E_POINTER;
   *parent = nullptr;
-  if (!FWindow) return kGone;
-  // The window's frame, as the system describes it.
-  return AccessibleObjectFromWindow(FWindow, static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
-                                    reinterpret_cast<void**>(parent));
+  return FSource ? S_FALSE : kGone;
 }
 
 HRESULT TWindowAccessible::get_accChildCount(long* count) {
   if (!count) return E_POINTER;
-  if (!FWindow) return kGone;
-  *count = static_cast<long>(FControls.size());
+  if (!FSource) return kGone;
+  *count = FSource->Count();
   return S_OK;
 }
 
 HRESULT TWindowAccessible::get_accChild(VARIANT child, IDispatch** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  const TAccessibleControl* control;
-  if (!Find(child, control)) return FWindow ? E_INVALIDARG : kGone;
-  // The controls are plain elements of this object: the reader asks it about each.
-  return S_FALSE;
+  if (const HRESULT wrong = Check(child); wrong != S_OK) return wrong;
+  if (child.lVal == CHILDID_SELF) return E_INVALIDARG;
+  *object = FSource->Object(child.lVal);
+  return *object ? S_OK : S_FALSE;
 }
 
 HRESULT TWindowAccessible::get_accName(VARIANT child, BSTR* name) {
-  const TAccessibleControl* control;
-  if (!Find(child, control)) return FWindow ? E_INVALIDARG : kGone;
-  return Text(control ? control->Name : WindowText(FWindow), name);
+  if (const HRESULT wrong = Check(child); wrong != S_OK) return wrong;
+  return Text(FSource->Name(child.lVal), name);
 }
 
 HRESULT TWindowAccessible::get_accValue(VARIANT child, BSTR* value) {
   if (!value) return E_POINTER;
   *value = nullptr;
-  const TAccessibleControl* control;
-  if (!Find(child, control)) return FWindow ? E_INVALIDARG : kGone;
-  if (!control) return DISP_E_MEMBERNOTFOUND;
-  switch (control->Role) {
-    case ROLE_SYSTEM_TEXT:
-    case ROLE_SYSTEM_COMBOBOX:
-    case ROLE_SYSTEM_SPINBUTTON:
-      // A field's value is its text; the port field shows its number in its edit.
-      return Text(WindowText(control->Handle), value);
-    default:
-      return DISP_E_MEMBERNOTFOUND;
-  }
+  if (const HRESULT wrong = Check(child); wrong != S_OK) return wrong;
+  const std::optional<std::wstring> text = FSource->Value(child.lVal);
+  return text ? Text(*text, value) : DISP_E_MEMBERNOTFOUND;
 }
 
 HRESULT TWindowAccessible::get_accDescription(VARIANT, BSTR* description) {
@@ -140,25 +116,13 @@ HRESULT TWindowAccessible::get_accDescription(VARIANT, BSTR* description) {
 }
 
 HRESULT TWindowAccessible::get_accRole(VARIANT child, VARIANT* role) {
-  const TAccessibleControl* control;
-  if (!Find(child, control)) return FWindow ? E_INVALIDARG : kGone;
-  return Number(control ? control->Role : ROLE_SYSTEM_CLIENT, role);
+  if (const HRESULT wrong = Check(child); wrong != S_OK) return wrong;
+  return Number(FSource->Role(child.lVal), role);
 }
 
 HRESULT TWindowAccessible::get_accState(VARIANT child, VARIANT* state) {
-  const TAccessibleControl* control;
-  if (!Find(child, control)) return FWindow ? E_INVALIDARG : kGone;
-  const HWND handle = control ? control->Handle : FWindow;
-  long flags = 0;
-  if (!IsWindowVisible(handle)) flags |= STATE_SYSTEM_INVISIBLE;
-  if (!IsWindowEnabled(handle)) flags |= STATE_SYSTEM_UNAVAILABLE;
-  if (control && control->Role != ROLE_SYSTEM_STATICTEXT && control->Role != ROLE_SYSTEM_GROUPING)
-    flags |= STATE_SYSTEM_FOCUSABLE;
-  if (HasFocus(handle)) flags |= STATE_SYSTEM_FOCUSED;
-  if (control && control->Role == ROLE_SYSTEM_RADIOBUTTON &&
-      SendMessageW(handle, BM_GETCHECK, 0, 0) == BST_CHECKED)
-    flags |= STATE_SYSTEM_CHECKED;
-  return Number(flags, state);
+  if (const HRESULT wrong = Check(child); wrong != S_OK) return wrong;
+  return Number(FSource->State(child.lVal), state);
 }
 
 HRESULT TWindowAccessible::get_accHelp(VARIANT, BSTR* help) {
@@ -180,10 +144,9 @@ HRESULT TWindowAccessible::get_accKeyboardShortcut(VARIANT, BSTR* keys) {
 HRESULT TWindowAccessible::get_accFocus(VARIANT* child) {
   if (!child) return E_POINTER;
   VariantInit(child);
-  if (!FWindow) return kGone;
-  for (std::size_t i = 0; i < FControls.size(); ++i)
-    if (HasFocus(FControls[i].Handle)) return Number(static_cast<long>(i + 1), child);
-  if (GetFocus() == FWindow) return Number(CHILDID_SELF, child);
+  if (!FSource) return kGone;
+  for (long i = 1; i <= FSource->Count(); ++i)
+    if (FSource->State(i) & STATE_SYSTEM_FOCUSED) return Number(i, child);
   return S_FALSE;
 }
 
@@ -204,15 +167,8 @@ HRESULT TWindowAccessible::accSelect(long, VARIANT) {
 HRESULT TWindowAccessible::accLocation(long* left, long* top, long* width, long* height,
                                        VARIANT child) {
   if (!left || !top || !width || !height) return E_POINTER;
-  const TAccessibleControl* control;
-  if (!Find(child, control)) return FWindow ? E_INVALIDARG : kGone;
-  RECT place;
-  if (control) {
-    GetWindowRect(control->Handle, &place);
-  } else {
-    GetClientRect(FWindow, &place);
-    MapWindowPoints(FWindow, nullptr, reinterpret_cast<POINT*>(&place), 2);
-  }
+  if (const HRESULT wrong = Check(child); wrong != S_OK) return wrong;
+  const RECT place = FSource->Place(child.lVal);
   *left = place.left;
   *top = place.top;
   *width = place.right - place.left;
@@ -228,13 +184,13 @@ HRESULT TWindowAccessible::accNavigate(long, VARIANT, VARIANT* end) {
 HRESULT TWindowAccessible::accHitTest(long x, long y, VARIANT* child) {
   if (!child) return E_POINTER;
   VariantInit(child);
-  if (!FWindow) return kGone;
+  if (!FSource) return kGone;
   const POINT point{x, y};
-  for (std::size_t i = 0; i < FControls.size(); ++i) {
-    RECT place;
-    if (IsWindowVisible(FControls[i].Handle) && GetWindowRect(FControls[i].Handle, &place) &&
-        PtInRect(&place, point) && FControls[i].Role != ROLE_SYSTEM_GROUPING)
-      return Number(static_cast<long>(i + 1), child);
+  for (long i = 1; i <= FSource->Count(); ++i) {
+    const RECT place = FSource->Place(i);
+    if (!(FSource->State(i) & STATE_SYSTEM_INVISIBLE) && FSource->Role(i) != ROLE_SYSTEM_GROUPING &&
+        PtInRect(&place, point))
+      return Number(i, child);
   }
   return Number(CHILDID_SELF, child);
 }

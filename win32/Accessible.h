@@ -7,17 +7,25 @@
 
 #include <oleacc.h>
 
-#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace win32 {
 
-// What a reader learns of one control.
-struct TAccessibleControl {
-  HWND Handle;
-  std::wstring Name;
-  long Role;
+// What an accessibility object tells of itself (child 0) and of its children, numbered from 1.
+class TAccessibleSource {
+ public:
+  virtual ~TAccessibleSource() = default;
+  virtual long Count() const = 0;
+  virtual std::wstring Name(long child) const = 0;
+  virtual long Role(long child) const = 0;
+  virtual long State(long child) const = 0;
+  virtual std::optional<std::wstring> Value(long child) const = 0;
+  virtual RECT Place(long child) const = 0;
+  // A child that is an object of its own, or nullptr for a plain element.
+  virtual IDispatch* Object(long /*child*/) const { return nullptr; }
 };
 
 // COM objects end through Release, never through a pointer to the interface.
@@ -25,7 +33,7 @@ struct TAccessibleControl {
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class TWindowAccessible final : public IAccessible {
  public:
-  TWindowAccessible(HWND window, std::vector<TAccessibleControl> controls);
+  explicit TWindowAccessible(std::unique_ptr<TAccessibleSource> source);
   // The window is gone: every later question fails instead of reaching it.
   void Disconnect();
 
@@ -65,13 +73,11 @@ class TWindowAccessible final : public IAccessible {
 
  private:
   ~TWindowAccessible() = default;
-  // The control a child id names, or nullptr for the window itself; false for no such child
-  // or a window that is gone.
-  bool Find(const VARIANT& child, const TAccessibleControl*& control) const;
+  // S_OK when a child id names this object (0) or one of its children.
+  HRESULT Check(const VARIANT& child) const;
 
   ULONG FReferences = 1;
-  HWND FWindow;
-  std::vector<TAccessibleControl> FControls;
+  std::unique_ptr<TAccessibleSource> FSource;
 };
 #pragma GCC diagnostic pop
 

@@ -59,6 +59,122 @@ RECT WorkArea(HMONITOR monitor) {
   return info.rcWork;
 }
 
+bool HasFocus(HWND control) {
+  const HWND focus = GetFocus();
+  return focus && (focus == control || IsChild(control, focus));
+}
+
+long WindowState(HWND window) {
+  long state = 0;
+  if (!IsWindowVisible(window)) state |= STATE_SYSTEM_INVISIBLE;
+  if (!IsWindowEnabled(window)) state |= STATE_SYSTEM_UNAVAILABLE;
+  if (HasFocus(window)) state |= STATE_SYSTEM_FOCUSED;
+  return state;
+}
+
+RECT ScreenRect(HWND window) {
+  RECT place{};
+  GetWindowRect(window, &place);
+  return place;
+}
+
+// The client area: the form's controls, each named by its label.
+class TFormSource final : public TAccessibleSource {
+ public:
+  struct TControl {
+    HWND Handle;
+    std::wstring Name;
+    long Role;
+  };
+  TFormSource(HWND window, std::vector<TControl> controls)
+      : FWindow(window), FControls(std::move(controls)) {}
+
+  long Count() const override { return static_cast<long>(FControls.size()); }
+  std::wstring Name(long child) const override {
+    return child == 0 ? WindowText(FWindow) : At(child).Name;
+  }
+  long Role(long child) const override { return child == 0 ? ROLE_SYSTEM_CLIENT : At(child).Role; }
+  long State(long child) const override {
+    if (child == 0) return WindowState(FWindow);
+    const TControl& control = At(child);
+    long state = WindowState(control.Handle);
+    if (control.Role != ROLE_SYSTEM_STATICTEXT && control.Role != ROLE_SYSTEM_GROUPING)
+      state |= STATE_SYSTEM_FOCUSABLE;
+    if (control.Role == ROLE_SYSTEM_RADIOBUTTON &&
+        SendMessageW(control.Handle, BM_GETCHECK, 0, 0) == BST_CHECKED)
+      state |= STATE_SYSTEM_CHECKED;
+    return state;
+  }
+  std::optional<std::wstring> Value(long child) const override {
+    if (child == 0) return std::nullopt;
+    const TControl& control = At(child);
+    // A field's value is its text; the port field shows its number in its edit.
+    if (control.Role == ROLE_SYSTEM_TEXT || control.Role == ROLE_SYSTEM_COMBOBOX ||
+        control.Role == ROLE_SYSTEM_SPINBUTTON)
+      return WindowText(control.Handle);
+    return std::nullopt;
+  }
+  RECT Place(long child) const override {
+    if (child != 0) return ScreenRect(At(child).Handle);
+    RECT place;
+    GetClientRect(FWindow, &place);
+    MapWindowPoints(FWindow, nullptr, reinterpret_cast<POINT*>(&place), 2);
+    return place;
+  }
+  IDispatch* Object(long child) const override {
+    // The channel list answers for its entries itself.
+    if (child == 0 || At(child).Role != ROLE_SYSTEM_LIST) return nullptr;
+    IDispatch* object = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(At(child).Handle, static_cast<DWORD>(OBJID_CLIENT),
+                                          IID_IDispatch, reinterpret_cast<void**>(&object))))
+      return nullptr;
+    return object;
+  }
+
+ private:
+  const TControl& At(long child) const { return FControls[static_cast<std::size_t>(child - 1)]; }
+  HWND FWindow;
+  std::vector<TControl> FControls;
+};
+
+// The channel list: its entries, each with its name and its mark.
+class TChannelListSource final : public TAccessibleSource {
+ public:
+  TChannelListSource(HWND list, std::wstring name, const profile::TProfileFormModel& model)
+      : FList(list), FName(std::move(name)), FModel(model) {}
+
+  long Count() const override { return static_cast<long>(FModel.Channels().size()); }
+  std::wstring Name(long child) const override { return child == 0 ? FName : Wide(At(child).Name); }
+  long Role(long child) const override {
+    return child == 0 ? ROLE_SYSTEM_LIST : ROLE_SYSTEM_LISTITEM;
+  }
+  long State(long child) const override {
+    if (child == 0) return WindowState(FList) | STATE_SYSTEM_FOCUSABLE;
+    long state = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
+    if (At(child).AutoConnect) state |= STATE_SYSTEM_CHECKED;
+    if (SendMessageW(FList, LB_GETSEL, static_cast<WPARAM>(child - 1), 0) > 0)
+      state |= STATE_SYSTEM_SELECTED;
+    return state;
+  }
+  std::optional<std::wstring> Value(long) const override { return std::nullopt; }
+  RECT Place(long child) const override {
+    if (child == 0) return ScreenRect(FList);
+    RECT place{};
+    SendMessageW(FList, LB_GETITEMRECT, static_cast<WPARAM>(child - 1),
+                 reinterpret_cast<LPARAM>(&place));
+    MapWindowPoints(FList, nullptr, reinterpret_cast<POINT*>(&place), 2);
+    return place;
+  }
+
+ private:
+  const profile::TFormChannel& At(long child) const {
+    return FModel.Channels()[static_cast<std::size_t>(child - 1)];
+  }
+  HWND FList;
+  std::wstring FName;
+  const profile::TProfileFormModel& FModel;
+};
+
 void RegisterWindowClass(HINSTANCE instance) {
   static bool registered = false;
   if (registered) return;
@@ -122,10 +238,11 @@ TProfileWindow::~TProfileWindow() {
   // The controls tell of their end as they go; there is nothing for the model to hear.
   FShowing = true;
   FModel.SetListener(nullptr);
-  if (FAccessible) {
-    // A reader may hold on to the object after the window is gone.
-    FAccessible->Disconnect();
-    FAccessible->Release();
+  // A reader may hold on to the objects after the window is gone.
+  for (TWindowAccessible* object : {FAccessible, FListAccessible}) {
+    if (!object) continue;
+    object->Disconnect();
+    object->Release();
   }
   if (FHandle) DestroyWindow(FHandle);
   if (FAccelerators) DestroyAcceleratorTable(FAccelerators);
@@ -492,7 +609,7 @@ LRESULT TProfileWindow::AnswerAccessibility(WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(FHandle, WM_GETOBJECT, wParam, lParam);
   if (!FAccessible) {
     using profile::TControlKind;
-    std::vector<TAccessibleControl> controls;
+    std::vector<TFormSource::TControl> controls;
     const auto layout = profile::FormLayout();
     for (std::size_t i = 0; i < layout.size(); ++i) {
       const profile::TControlLayout& control = layout[i];
@@ -534,9 +651,23 @@ LRESULT TProfileWindow::AnswerAccessibility(WPARAM wParam, LPARAM lParam) {
     // started yet; it stays on for the window's life.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (FAILED(com) && com != RPC_E_CHANGED_MODE) return 0;
-    FAccessible = new TWindowAccessible(FHandle, std::move(controls));
+    FAccessible =
+        new TWindowAccessible(std::make_unique<TFormSource>(FHandle, std::move(controls)));
   }
   return LresultFromObject(IID_IAccessible, wParam, FAccessible);
+}
+
+LRESULT TProfileWindow::AnswerListAccessibility(WPARAM wParam, LPARAM lParam) {
+  const HWND list = Control("CheckListBox1");
+  if (static_cast<DWORD>(lParam) != static_cast<DWORD>(OBJID_CLIENT))
+    return CallOriginal(list, WM_GETOBJECT, wParam, lParam);
+  if (!FListAccessible) {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (FAILED(com) && com != RPC_E_CHANGED_MODE) return 0;
+    FListAccessible = new TWindowAccessible(std::make_unique<TChannelListSource>(
+        list, Wide(profile::Control("GroupBox1").Caption), FModel));
+  }
+  return LresultFromObject(IID_IAccessible, wParam, FListAccessible);
 }
 
 void TProfileWindow::ShowFocus() {

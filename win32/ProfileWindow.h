@@ -106,6 +106,7 @@ class TProfileWindow {
   void ShowFocus();
   // The object that answers screen readers, made when one first asks.
   LRESULT AnswerAccessibility(WPARAM wParam, LPARAM lParam);
+  LRESULT AnswerListAccessibility(WPARAM wParam, LPARAM lParam);
 
   void LoadServerCatalogue();
   void PointToUserCatalogue(bool empty);
@@ -160,6 +161,7 @@ class TProfileWindow {
   // How far the form is scrolled, in pixels, and how much of it the client area shows.
   POINT FScroll{};
   TWindowAccessible* FAccessible = nullptr;
+  TWindowAccessible* FListAccessible = nullptr;
   SIZE FView{};
 };
 

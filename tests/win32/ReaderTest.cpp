@@ -48,7 +48,13 @@ TEST_F(ReaderTest, AskingTheChannelListForLongNamesFromAnotherProgramHarmsNothin
 // A screen reader in another process walks the window: every control by the name of its label,
 // its role and its state.
 TEST_F(ReaderTest, AScreenReaderReadsEveryControlByItsLabelRoleAndState) {
-  Window();
+  AddChannels({L"#first", L"#second"});
+  // The second entry's mark cleared with a click on its check box.
+  const HWND list = Control("CheckListBox1");
+  RECT second{};
+  SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
+  ClickAt(list, second.left + 2, (second.top + second.bottom) / 2);
+  ASSERT_EQ(CheckMarks(), (std::vector<bool>{true, false}));
   const std::string path = Folder().File("walk.txt");
   ASSERT_EQ(RunReader(L"walk " + std::to_wstring(reinterpret_cast<INT_PTR>(Window().Handle())) +
                       L" \"" + win32::Wide(path) + L"\""),
@@ -64,15 +70,17 @@ TEST_F(ReaderTest, AScreenReaderReadsEveryControlByItsLabelRoleAndState) {
     std::wstring value;
   };
   std::vector<Read> children;
+  std::vector<Read> entries;
   std::wistringstream lines(text);
   for (std::wstring line; std::getline(lines, line);) {
-    std::wistringstream fields(line);
+    const bool entry = !line.empty() && line[0] == L'+';
+    std::wistringstream fields(entry ? line.substr(1) : line);
     std::wstring role, state, name, value;
     std::getline(fields, role, L'\t');
     std::getline(fields, state, L'\t');
     std::getline(fields, name, L'\t');
     std::getline(fields, value, L'\t');
-    children.push_back({std::stol(role), std::stol(state), name, value});
+    (entry ? entries : children).push_back({std::stol(role), std::stol(state), name, value});
   }
   const auto layout = profile::FormLayout();
   ASSERT_EQ(children.size(), layout.size());
@@ -113,6 +121,13 @@ TEST_F(ReaderTest, AScreenReaderReadsEveryControlByItsLabelRoleAndState) {
     EXPECT_EQ(read.state & row.on, row.on) << row.control;
     EXPECT_EQ(read.state & row.off, 0) << row.control;
   }
+  // The channel list's entries, by name and mark.
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, L"#first");
+  EXPECT_EQ(entries[1].name, L"#second");
+  for (const Read& entry : entries) EXPECT_EQ(entry.role, ROLE_SYSTEM_LISTITEM);
+  EXPECT_EQ(entries[0].state & checked, checked);
+  EXPECT_EQ(entries[1].state & checked, 0);
   EXPECT_EQ(byName["DSE1"].value, Text("DSE1"));
   EXPECT_FALSE(byName["DSE1"].value.empty());
 }
