@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "Components/dialspin/SpinValue.h"
 #include "profile/FormLayout.h"
 #include "profile/Marks.h"
 #include "profile/Texts.h"
@@ -78,6 +79,53 @@ RECT ScreenRect(HWND window) {
   return place;
 }
 
+// The port field: a spin button whose value is its text, with its two arrows and its dial.
+class TPortSource final : public TAccessibleSource {
+ public:
+  TPortSource(HWND field, HWND arrows, HWND dial, std::wstring name)
+      : FField(field), FArrows(arrows), FDial(dial), FName(std::move(name)) {}
+
+  long Count() const override { return 3; }
+  std::wstring Name(long child) const override {
+    switch (child) {
+      case 1:
+        return Wide(dialspin::UpArrowName);
+      case 2:
+        return Wide(dialspin::DownArrowName);
+      case 3:
+        return Wide(dialspin::DialName);
+      default:
+        return FName;
+    }
+  }
+  long Role(long child) const override {
+    return child == 0 ? ROLE_SYSTEM_SPINBUTTON : ROLE_SYSTEM_PUSHBUTTON;
+  }
+  long State(long child) const override {
+    if (child == 0) return WindowState(FField) | STATE_SYSTEM_FOCUSABLE;
+    return WindowState(child == 3 ? FDial : FArrows) & ~STATE_SYSTEM_FOCUSED;
+  }
+  std::optional<std::wstring> Value(long child) const override {
+    if (child == 0) return WindowText(FField);
+    return std::nullopt;
+  }
+  RECT Place(long child) const override {
+    if (child == 0) return ScreenRect(FField);
+    if (child == 3) return ScreenRect(FDial);
+    // The arrows share one control, the upper half and the lower.
+    RECT place = ScreenRect(FArrows);
+    const LONG middle = (place.top + place.bottom) / 2;
+    (child == 1 ? place.bottom : place.top) = middle;
+    return place;
+  }
+
+ private:
+  HWND FField;
+  HWND FArrows;
+  HWND FDial;
+  std::wstring FName;
+};
+
 // The client area: the form's controls, each named by its label.
 class TFormSource final : public TAccessibleSource {
  public:
@@ -122,8 +170,17 @@ class TFormSource final : public TAccessibleSource {
     return place;
   }
   IDispatch* Object(long child) const override {
+    if (child == 0) return nullptr;
+    if (At(child).Role == ROLE_SYSTEM_SPINBUTTON) {
+      const TDialSpinEdit* port = TDialSpinEdit::FromHandle(At(child).Handle);
+      if (!port) return nullptr;
+      // Made for each reader that asks; it holds only window handles, which fail safely once
+      // the window is gone.
+      return new TWindowAccessible(std::make_unique<TPortSource>(
+          At(child).Handle, port->UpDown(), port->DialButton(), At(child).Name));
+    }
     // The channel list answers for its entries itself.
-    if (child == 0 || At(child).Role != ROLE_SYSTEM_LIST) return nullptr;
+    if (At(child).Role != ROLE_SYSTEM_LIST) return nullptr;
     IDispatch* object = nullptr;
     if (FAILED(AccessibleObjectFromWindow(At(child).Handle, static_cast<DWORD>(OBJID_CLIENT),
                                           IID_IDispatch, reinterpret_cast<void**>(&object))))

@@ -68,9 +68,9 @@ TEST_F(ReaderTest, AScreenReaderReadsEveryControlByItsLabelRoleAndState) {
     long state;
     std::wstring name;
     std::wstring value;
+    std::vector<Read> parts;  // a child's own children
   };
   std::vector<Read> children;
-  std::vector<Read> entries;
   std::wistringstream lines(text);
   for (std::wstring line; std::getline(lines, line);) {
     const bool entry = !line.empty() && line[0] == L'+';
@@ -80,7 +80,11 @@ TEST_F(ReaderTest, AScreenReaderReadsEveryControlByItsLabelRoleAndState) {
     std::getline(fields, state, L'\t');
     std::getline(fields, name, L'\t');
     std::getline(fields, value, L'\t');
-    (entry ? entries : children).push_back({std::stol(role), std::stol(state), name, value});
+    const Read read{std::stol(role), std::stol(state), name, value, {}};
+    if (!entry)
+      children.push_back(read);
+    else if (!children.empty())
+      children.back().parts.push_back(read);
   }
   const auto layout = profile::FormLayout();
   ASSERT_EQ(children.size(), layout.size());
@@ -122,12 +126,20 @@ TEST_F(ReaderTest, AScreenReaderReadsEveryControlByItsLabelRoleAndState) {
     EXPECT_EQ(read.state & row.off, 0) << row.control;
   }
   // The channel list's entries, by name and mark.
+  const std::vector<Read>& entries = byName["CheckListBox1"].parts;
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].name, L"#first");
   EXPECT_EQ(entries[1].name, L"#second");
   for (const Read& entry : entries) EXPECT_EQ(entry.role, ROLE_SYSTEM_LISTITEM);
   EXPECT_EQ(entries[0].state & checked, checked);
   EXPECT_EQ(entries[1].state & checked, 0);
+  // The port field's arrows and dial.
+  std::vector<std::wstring> parts;
+  for (const Read& part : byName["DSE1"].parts) {
+    parts.push_back(part.name);
+    EXPECT_EQ(part.role, ROLE_SYSTEM_PUSHBUTTON) << win32::Utf8(part.name);
+  }
+  EXPECT_EQ(parts, (std::vector<std::wstring>{L"増やす", L"減らす", L"ダイヤル"}));
   EXPECT_EQ(byName["DSE1"].value, Text("DSE1"));
   EXPECT_FALSE(byName["DSE1"].value.empty());
 }
