@@ -143,6 +143,8 @@ LRESULT TProfileWindow::ListMessage(HWND list, UINT message, WPARAM wParam, LPAR
     return item < static_cast<int>(FModel.Channels().size()) ? item : -1;
   };
   switch (message) {
+    case WM_GETOBJECT:
+      return AnswerListAccessibility(wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       const LRESULT result = CallOriginal(list, message, wParam, lParam);

@@ -7,12 +7,16 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <climits>
 #include <ranges>
 #include <stdexcept>
+#include <utility>
 
+#include "Components/dialspin/SpinValue.h"
 #include "profile/FormLayout.h"
 #include "profile/Marks.h"
 #include "profile/Texts.h"
+#include "win32/Accessible.h"
 #include "win32/Controls.h"
 #include "win32/DialSpinEdit.h"
 #include "win32/WinText.h"
@@ -43,6 +47,191 @@ std::size_t IndexOf(std::string_view name) {
   throw std::out_of_range("no control named " + std::string(name));
 }
 
+WorkAreaHook& WorkAreaOverride() {
+  static WorkAreaHook hook;
+  return hook;
+}
+
+RECT WorkArea(HMONITOR monitor) {
+  if (WorkAreaOverride()) return WorkAreaOverride()(monitor);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  GetMonitorInfoW(monitor, &info);
+  return info.rcWork;
+}
+
+bool HasFocus(HWND control) {
+  const HWND focus = GetFocus();
+  return focus && (focus == control || IsChild(control, focus));
+}
+
+long WindowState(HWND window) {
+  long state = 0;
+  if (!IsWindowVisible(window)) state |= STATE_SYSTEM_INVISIBLE;
+  if (!IsWindowEnabled(window)) state |= STATE_SYSTEM_UNAVAILABLE;
+  if (HasFocus(window)) state |= STATE_SYSTEM_FOCUSED;
+  return state;
+}
+
+RECT ScreenRect(HWND window) {
+  RECT place{};
+  GetWindowRect(window, &place);
+  return place;
+}
+
+// The port field: a spin button whose value is its text, with its two arrows and its dial.
+class TPortSource final : public TAccessibleSource {
+ public:
+  TPortSource(HWND field, HWND arrows, HWND dial, std::wstring name)
+      : FField(field), FArrows(arrows), FDial(dial), FName(std::move(name)) {}
+
+  long Count() const override { return 3; }
+  std::wstring Name(long child) const override {
+    switch (child) {
+      case 1:
+        return Wide(dialspin::UpArrowName);
+      case 2:
+        return Wide(dialspin::DownArrowName);
+      case 3:
+        return Wide(dialspin::DialName);
+      default:
+        return FName;
+    }
+  }
+  long Role(long child) const override {
+    return child == 0 ? ROLE_SYSTEM_SPINBUTTON : ROLE_SYSTEM_PUSHBUTTON;
+  }
+  long State(long child) const override {
+    if (child == 0) return WindowState(FField) | STATE_SYSTEM_FOCUSABLE;
+    return WindowState(child == 3 ? FDial : FArrows) & ~STATE_SYSTEM_FOCUSED;
+  }
+  std::optional<std::wstring> Value(long child) const override {
+    if (child == 0) return WindowText(FField);
+    return std::nullopt;
+  }
+  RECT Place(long child) const override {
+    if (child == 0) return ScreenRect(FField);
+    if (child == 3) return ScreenRect(FDial);
+    // The arrows share one control, the upper half and the lower.
+    RECT place = ScreenRect(FArrows);
+    const LONG middle = (place.top + place.bottom) / 2;
+    (child == 1 ? place.bottom : place.top) = middle;
+    return place;
+  }
+
+ private:
+  HWND FField;
+  HWND FArrows;
+  HWND FDial;
+  std::wstring FName;
+};
+
+// The client area: the form's controls, each named by its label.
+class TFormSource final : public TAccessibleSource {
+ public:
+  struct TControl {
+    HWND Handle;
+    std::wstring Name;
+    long Role;
+  };
+  TFormSource(HWND window, std::vector<TControl> controls)
+      : FWindow(window), FControls(std::move(controls)) {}
+
+  long Count() const override { return static_cast<long>(FControls.size()); }
+  std::wstring Name(long child) const override {
+    return child == 0 ? WindowText(FWindow) : At(child).Name;
+  }
+  long Role(long child) const override { return child == 0 ? ROLE_SYSTEM_CLIENT : At(child).Role; }
+  long State(long child) const override {
+    if (child == 0) return WindowState(FWindow);
+    const TControl& control = At(child);
+    long state = WindowState(control.Handle);
+    if (control.Role != ROLE_SYSTEM_STATICTEXT && control.Role != ROLE_SYSTEM_GROUPING)
+      state |= STATE_SYSTEM_FOCUSABLE;
+    if (control.Role == ROLE_SYSTEM_RADIOBUTTON &&
+        SendMessageW(control.Handle, BM_GETCHECK, 0, 0) == BST_CHECKED)
+      state |= STATE_SYSTEM_CHECKED;
+    return state;
+  }
+  std::optional<std::wstring> Value(long child) const override {
+    if (child == 0) return std::nullopt;
+    const TControl& control = At(child);
+    // A field's value is its text; the port field shows its number in its edit.
+    if (control.Role == ROLE_SYSTEM_TEXT || control.Role == ROLE_SYSTEM_COMBOBOX ||
+        control.Role == ROLE_SYSTEM_SPINBUTTON)
+      return WindowText(control.Handle);
+    return std::nullopt;
+  }
+  RECT Place(long child) const override {
+    if (child != 0) return ScreenRect(At(child).Handle);
+    RECT place;
+    GetClientRect(FWindow, &place);
+    MapWindowPoints(FWindow, nullptr, reinterpret_cast<POINT*>(&place), 2);
+    return place;
+  }
+  IDispatch* Object(long child) const override {
+    if (child == 0) return nullptr;
+    if (At(child).Role == ROLE_SYSTEM_SPINBUTTON) {
+      const TDialSpinEdit* port = TDialSpinEdit::FromHandle(At(child).Handle);
+      if (!port) return nullptr;
+      // Made for each reader that asks; it holds only window handles, which fail safely once
+      // the window is gone.
+      return new TWindowAccessible(std::make_unique<TPortSource>(
+          At(child).Handle, port->UpDown(), port->DialButton(), At(child).Name));
+    }
+    // The channel list answers for its entries itself.
+    if (At(child).Role != ROLE_SYSTEM_LIST) return nullptr;
+    IDispatch* object = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(At(child).Handle, static_cast<DWORD>(OBJID_CLIENT),
+                                          IID_IDispatch, reinterpret_cast<void**>(&object))))
+      return nullptr;
+    return object;
+  }
+
+ private:
+  const TControl& At(long child) const { return FControls[static_cast<std::size_t>(child - 1)]; }
+  HWND FWindow;
+  std::vector<TControl> FControls;
+};
+
+// The channel list: its entries, each with its name and its mark.
+class TChannelListSource final : public TAccessibleSource {
+ public:
+  TChannelListSource(HWND list, std::wstring name, const profile::TProfileFormModel& model)
+      : FList(list), FName(std::move(name)), FModel(model) {}
+
+  long Count() const override { return static_cast<long>(FModel.Channels().size()); }
+  std::wstring Name(long child) const override { return child == 0 ? FName : Wide(At(child).Name); }
+  long Role(long child) const override {
+    return child == 0 ? ROLE_SYSTEM_LIST : ROLE_SYSTEM_LISTITEM;
+  }
+  long State(long child) const override {
+    if (child == 0) return WindowState(FList) | STATE_SYSTEM_FOCUSABLE;
+    long state = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
+    if (At(child).AutoConnect) state |= STATE_SYSTEM_CHECKED;
+    if (SendMessageW(FList, LB_GETSEL, static_cast<WPARAM>(child - 1), 0) > 0)
+      state |= STATE_SYSTEM_SELECTED;
+    return state;
+  }
+  std::optional<std::wstring> Value(long) const override { return std::nullopt; }
+  RECT Place(long child) const override {
+    if (child == 0) return ScreenRect(FList);
+    RECT place{};
+    SendMessageW(FList, LB_GETITEMRECT, static_cast<WPARAM>(child - 1),
+                 reinterpret_cast<LPARAM>(&place));
+    MapWindowPoints(FList, nullptr, reinterpret_cast<POINT*>(&place), 2);
+    return place;
+  }
+
+ private:
+  const profile::TFormChannel& At(long child) const {
+    return FModel.Channels()[static_cast<std::size_t>(child - 1)];
+  }
+  HWND FList;
+  std::wstring FName;
+  const profile::TProfileFormModel& FModel;
+};
+
 void RegisterWindowClass(HINSTANCE instance) {
   static bool registered = false;
   if (registered) return;
@@ -62,6 +251,10 @@ void RegisterWindowClass(HINSTANCE instance) {
 }
 
 }  // namespace
+
+WorkAreaHook SetWorkAreaHook(WorkAreaHook hook) {
+  return std::exchange(WorkAreaOverride(), std::move(hook));
+}
 
 // ---- creation
 
@@ -102,6 +295,12 @@ TProfileWindow::~TProfileWindow() {
   // The controls tell of their end as they go; there is nothing for the model to hear.
   FShowing = true;
   FModel.SetListener(nullptr);
+  // A reader may hold on to the objects after the window is gone.
+  for (TWindowAccessible* object : {FAccessible, FListAccessible}) {
+    if (!object) continue;
+    object->Disconnect();
+    object->Release();
+  }
   if (FHandle) DestroyWindow(FHandle);
   if (FAccelerators) DestroyAcceleratorTable(FAccelerators);
   if (FFont) DeleteObject(FFont);
@@ -279,8 +478,9 @@ RECT TProfileWindow::ControlRect(std::size_t index) const {
     top += outer.Top;
     parent = outer.Parent;
   }
-  return {Scale(left, FDpi), Scale(top, FDpi), Scale(left + control.Width, FDpi),
-          Scale(top + control.Height, FDpi)};
+  return {Scale(left, FDpi) - FScroll.x, Scale(top, FDpi) - FScroll.y,
+          Scale(left + control.Width, FDpi) - FScroll.x,
+          Scale(top + control.Height, FDpi) - FScroll.y};
 }
 
 int TProfileWindow::ItemHeight() const {
@@ -325,12 +525,7 @@ void TProfileWindow::ApplyDpi(UINT dpi) {
 
   SendMessageW(Control("CheckListBox1"), LB_SETITEMHEIGHT, 0, ItemHeight());
   UpdateListExtent();
-  PlaceControls();
-
-  RECT outer{0, 0, Scale(layout.ClientWidth, dpi), Scale(layout.ClientHeight, dpi)};
-  AdjustWindowRectExForDpi(&outer, kWindowStyle, FALSE, kWindowExStyle, dpi);
-  SetWindowPos(FHandle, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  FitToWorkArea();
   if (FToolTip) SendMessageW(FToolTip, TTM_SETMAXTIPWIDTH, 0, Scale(400, dpi));
   InvalidateRect(FHandle, nullptr, TRUE);
 }
@@ -360,15 +555,204 @@ void TProfileWindow::PlaceControls() {
   SelectObject(dc, old);
   ReleaseDC(FHandle, dc);
   MarkStartMessage();
+  if (FToolTip) {
+    // The disabled save button's hint is tied to a place on the window, which scrolls.
+    TTTOOLINFOW save{};
+    save.cbSize = sizeof save;
+    save.hwnd = FHandle;
+    save.uId = kSaveHintTool;
+    GetWindowRect(Control("Button3"), &save.rect);
+    MapWindowPoints(nullptr, FHandle, reinterpret_cast<POINT*>(&save.rect), 2);
+    SendMessageW(FToolTip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&save));
+  }
+}
+
+void TProfileWindow::FitToWorkArea() {
+  const profile::TWindowLayout& layout = profile::WindowLayout();
+  const RECT work = WorkArea(MonitorFromWindow(FHandle, MONITOR_DEFAULTTOPRIMARY));
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectExForDpi(&frame, kWindowStyle, FALSE, kWindowExStyle, FDpi);
+  const SIZE frameSize{frame.right - frame.left, frame.bottom - frame.top};
+  const int bar = GetSystemMetricsForDpi(SM_CXVSCROLL, FDpi);
+  const int barAcross = GetSystemMetricsForDpi(SM_CYHSCROLL, FDpi);
+  // The layout counts pixels at 96 dots per inch: the screen is measured in the same units,
+  // its room rounded down and the frame and the scroll bar rounded up, so that the window
+  // scaled back never outgrows the screen.
+  const int dpi = static_cast<int>(FDpi);
+  auto down = [dpi](int pixels) { return pixels * 96 / dpi; };
+  auto up = [dpi](int pixels) { return (pixels * 96 + dpi - 1) / dpi; };
+  const profile::TClientFit fit =
+      profile::FitClient({0, 0, down(work.right - work.left), down(work.bottom - work.top)},
+                         up(frameSize.cx), up(frameSize.cy), up(std::max(bar, barAcross)));
+  const SIZE form{Scale(layout.ClientWidth, FDpi), Scale(layout.ClientHeight, FDpi)};
+  const SIZE client{std::min<LONG>(Scale(fit.Width, FDpi),
+                                   std::max<LONG>(1, work.right - work.left - frameSize.cx)),
+                    std::min<LONG>(Scale(fit.Height, FDpi),
+                                   std::max<LONG>(1, work.bottom - work.top - frameSize.cy))};
+  SetWindowPos(FHandle, nullptr, 0, 0, client.cx + frameSize.cx, client.cy + frameSize.cy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // A scroll bar takes its room from the client area across it.
+  FView = {client.cx - (fit.VerticalScroll ? bar : 0),
+           client.cy - (fit.HorizontalScroll ? barAcross : 0)};
+  // A page as large as the form hides the bar.
+  SCROLLINFO across{
+      sizeof across, SIF_RANGE | SIF_PAGE, 0, form.cx - 1, static_cast<UINT>(FView.cx), 0, 0};
+  SetScrollInfo(FHandle, SB_HORZ, &across, FALSE);
+  SCROLLINFO along{
+      sizeof along, SIF_RANGE | SIF_PAGE, 0, form.cy - 1, static_cast<UINT>(FView.cy), 0, 0};
+  SetScrollInfo(FHandle, SB_VERT, &along, FALSE);
+  const POINT kept = FScroll;
+  FScroll = {-1, -1};
+  ScrollTo(kept.x, kept.y);
+}
+
+void TProfileWindow::ScrollTo(int x, int y) {
+  const profile::TWindowLayout& layout = profile::WindowLayout();
+  x = std::clamp(x, 0, std::max(0, Scale(layout.ClientWidth, FDpi) - static_cast<int>(FView.cx)));
+  y = std::clamp(y, 0, std::max(0, Scale(layout.ClientHeight, FDpi) - static_cast<int>(FView.cy)));
+  if (x == FScroll.x && y == FScroll.y) return;
+  FScroll = {x, y};
+  SCROLLINFO position{sizeof position, SIF_POS, 0, 0, 0, x, 0};
+  SetScrollInfo(FHandle, SB_HORZ, &position, TRUE);
+  position.nPos = y;
+  SetScrollInfo(FHandle, SB_VERT, &position, TRUE);
+  PlaceControls();
+  RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void TProfileWindow::ScrollBy(int bar, int code, int wheelLines) {
+  const bool vertical = bar == SB_VERT;
+  const int page = vertical ? FView.cy : FView.cx;
+  const int line = ItemHeight();
+  int at = vertical ? FScroll.y : FScroll.x;
+  switch (code) {
+    case SB_LINEUP:
+      at -= line;
+      break;
+    case SB_LINEDOWN:
+      at += line;
+      break;
+    case SB_PAGEUP:
+      at -= page;
+      break;
+    case SB_PAGEDOWN:
+      at += page;
+      break;
+    case SB_TOP:
+      at = 0;
+      break;
+    case SB_BOTTOM:
+      at = INT_MAX / 2;
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      SCROLLINFO info{sizeof info, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+      GetScrollInfo(FHandle, bar, &info);
+      at = info.nTrackPos;
+      break;
+    }
+    default:
+      at += wheelLines * line;
+      break;
+  }
+  if (vertical)
+    ScrollTo(FScroll.x, at);
+  else
+    ScrollTo(at, FScroll.y);
+}
+
+LRESULT TProfileWindow::AnswerAccessibility(WPARAM wParam, LPARAM lParam) {
+  if (static_cast<DWORD>(lParam) != static_cast<DWORD>(OBJID_CLIENT))
+    return DefWindowProcW(FHandle, WM_GETOBJECT, wParam, lParam);
+  if (!FAccessible) {
+    using profile::TControlKind;
+    std::vector<TFormSource::TControl> controls;
+    const auto layout = profile::FormLayout();
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+      const profile::TControlLayout& control = layout[i];
+      std::string_view name = control.Caption;
+      for (const profile::TControlName& named : profile::ControlNames())
+        if (named.Control == control.Name && !named.NamedBy.empty())
+          name = profile::Control(named.NamedBy).Caption;
+      long role = ROLE_SYSTEM_CLIENT;
+      switch (control.Kind) {
+        case TControlKind::Label:
+          role = ROLE_SYSTEM_STATICTEXT;
+          break;
+        case TControlKind::Edit:
+          role = ROLE_SYSTEM_TEXT;
+          break;
+        case TControlKind::DropDownList:
+        case TControlKind::DropDown:
+          role = ROLE_SYSTEM_COMBOBOX;
+          break;
+        case TControlKind::RadioButton:
+          role = ROLE_SYSTEM_RADIOBUTTON;
+          break;
+        case TControlKind::GroupBox:
+          role = ROLE_SYSTEM_GROUPING;
+          break;
+        case TControlKind::CheckListBox:
+          role = ROLE_SYSTEM_LIST;
+          break;
+        case TControlKind::Button:
+          role = ROLE_SYSTEM_PUSHBUTTON;
+          break;
+        case TControlKind::SpinEdit:
+          role = ROLE_SYSTEM_SPINBUTTON;
+          break;
+      }
+      controls.push_back({FControls[i], Wide(name), role});
+    }
+    // The object crosses to the reader's process through COM, which this thread may not have
+    // started yet; it stays on for the window's life.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (FAILED(com) && com != RPC_E_CHANGED_MODE) return 0;
+    FAccessible =
+        new TWindowAccessible(std::make_unique<TFormSource>(FHandle, std::move(controls)));
+  }
+  return LresultFromObject(IID_IAccessible, wParam, FAccessible);
+}
+
+LRESULT TProfileWindow::AnswerListAccessibility(WPARAM wParam, LPARAM lParam) {
+  const HWND list = Control("CheckListBox1");
+  if (static_cast<DWORD>(lParam) != static_cast<DWORD>(OBJID_CLIENT))
+    return CallOriginal(list, WM_GETOBJECT, wParam, lParam);
+  if (!FListAccessible) {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (FAILED(com) && com != RPC_E_CHANGED_MODE) return 0;
+    FListAccessible = new TWindowAccessible(std::make_unique<TChannelListSource>(
+        list, Wide(profile::Control("GroupBox1").Caption), FModel));
+  }
+  return LresultFromObject(IID_IAccessible, wParam, FListAccessible);
+}
+
+void TProfileWindow::ShowFocus() {
+  HWND control = GetFocus();
+  if (!control || !IsChild(FHandle, control)) return;
+  // The edit inside a combo box or the port field scrolls with the control it is part of.
+  while (GetParent(control) != FHandle) control = GetParent(control);
+  RECT place;
+  GetWindowRect(control, &place);
+  MapWindowPoints(nullptr, FHandle, reinterpret_cast<POINT*>(&place), 2);
+  const int margin = Scale(8, FDpi);
+  auto into = [margin](int at, int first, int last, int view) {
+    if (last + margin > view) at += last + margin - view;
+    if (first - margin < 0) at += first - margin;
+    return at;
+  };
+  ScrollTo(into(FScroll.x, place.left, place.right, FView.cx),
+           into(FScroll.y, place.top, place.bottom, FView.cy));
 }
 
 void TProfileWindow::PlaceOnScreen() {
   const profile::TWindowLayout& layout = profile::WindowLayout();
   const POINT designed{Scale(layout.Left, FDpi), Scale(layout.Top, FDpi)};
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  GetMonitorInfoW(MonitorFromPoint(designed, MONITOR_DEFAULTTOPRIMARY), &monitor);
-  const RECT& work = monitor.rcWork;
+  // The screen the window is designed for decides its size.
+  SetWindowPos(FHandle, nullptr, designed.x, designed.y, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  FitToWorkArea();
+  const RECT work = WorkArea(MonitorFromPoint(designed, MONITOR_DEFAULTTOPRIMARY));
   RECT outer;
   GetWindowRect(FHandle, &outer);
   const profile::TScreenPoint place = profile::FitOnScreen(
@@ -387,7 +771,10 @@ bool TProfileWindow::PreTranslate(MSG& msg) {
     if (FToolTip && msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST)
       SendMessageW(FToolTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
     if (FAccelerators && TranslateAcceleratorW(FHandle, FAccelerators, &msg)) return true;
-    return IsDialogMessageW(FHandle, &msg) != FALSE;
+    const bool handled = IsDialogMessageW(FHandle, &msg) != FALSE;
+    // Tab, the arrows and a label's key may move the focus to a control scrolled out of view.
+    if (handled && msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ShowFocus();
+    return handled;
   }
   return false;
 }
@@ -448,14 +835,39 @@ LRESULT TProfileWindow::Message(UINT message, WPARAM wParam, LPARAM lParam) {
         FFocus = GetNextDlgTabItem(FHandle, nullptr, FALSE);
       SetFocus(FFocus);
       return 0;
+    case WM_GETOBJECT:
+      return AnswerAccessibility(wParam, lParam);
     case WM_DROPFILES:
       DropFiles(reinterpret_cast<HDROP>(wParam));
       return 0;
     case WM_DPICHANGED: {
-      ApplyDpi(HIWORD(wParam));
       const auto* suggested = reinterpret_cast<const RECT*>(lParam);
       SetWindowPos(FHandle, nullptr, suggested->left, suggested->top, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      ApplyDpi(HIWORD(wParam));
+      // The window grows or shrinks with the scale; it stays whole on its screen.
+      RECT outer;
+      GetWindowRect(FHandle, &outer);
+      const RECT work = WorkArea(MonitorFromWindow(FHandle, MONITOR_DEFAULTTOPRIMARY));
+      const profile::TScreenPoint place = profile::FitOnScreen(
+          {work.left, work.top, work.right - work.left, work.bottom - work.top},
+          outer.right - outer.left, outer.bottom - outer.top, {outer.left, outer.top});
+      SetWindowPos(FHandle, nullptr, place.X, place.Y, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      // Only the window's own scroll bars; a control's come with its handle.
+      if (lParam != 0) return DefWindowProcW(FHandle, message, wParam, lParam);
+      ScrollBy(message == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wParam));
+      return 0;
+    case WM_MOUSEWHEEL: {
+      UINT lines = 3;
+      SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+      if (lines == WHEEL_PAGESCROLL) lines = 1;
+      const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+      ScrollBy(SB_VERT, -1, -notches * static_cast<int>(lines));
       return 0;
     }
     case WM_DESTROY:

@@ -7,6 +7,7 @@
 
 #include <shellapi.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,12 @@
 namespace win32 {
 
 class TDialSpinEdit;
+class TWindowAccessible;
+
+// The part of a monitor's screen that windows may cover, as the system tells it; tests put a
+// small screen in its place.
+using WorkAreaHook = std::function<RECT(HMONITOR monitor)>;
+WorkAreaHook SetWorkAreaHook(WorkAreaHook hook);
 
 struct TWindowSetup {
   // The catalogue's folders, in the order they are read (UTF-8, each ending in "\").
@@ -90,6 +97,16 @@ class TProfileWindow {
   void PlaceControls();
   RECT ControlRect(std::size_t index) const;
   void PlaceOnScreen();
+  // Makes the window as large as the form, or as much of it as fits the work area, and lets the
+  // form scroll inside.
+  void FitToWorkArea();
+  void ScrollTo(int x, int y);
+  void ScrollBy(int bar, int code, int wheelLines = 0);
+  // Scrolls the control with the focus into view.
+  void ShowFocus();
+  // The object that answers screen readers, made when one first asks.
+  LRESULT AnswerAccessibility(WPARAM wParam, LPARAM lParam);
+  LRESULT AnswerListAccessibility(WPARAM wParam, LPARAM lParam);
 
   void LoadServerCatalogue();
   void PointToUserCatalogue(bool empty);
@@ -141,6 +158,11 @@ class TProfileWindow {
   TListExtent FListExtent;
   // The control that had the focus when the window was last deactivated.
   HWND FFocus = nullptr;
+  // How far the form is scrolled, in pixels, and how much of it the client area shows.
+  POINT FScroll{};
+  TWindowAccessible* FAccessible = nullptr;
+  TWindowAccessible* FListAccessible = nullptr;
+  SIZE FView{};
 };
 
 }  // namespace win32

@@ -4,7 +4,12 @@
 //
 //   win32_reader list HWND COUNT   asks the channel list for the text of each of COUNT entries
 //   win32_reader qchannel PATH     gives qchannel.exe at PATH arguments that hold a lone surrogate
+//   win32_reader walk HWND PATH    walks the window's accessibility object (MSAA) and writes a
+//                                  line for each child to PATH (UTF-16): role, state, name, value;
+//                                  a child's own children follow it, marked with "+"
 #include <windows.h>
+
+#include <oleacc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -108,6 +113,81 @@ int GiveLoneSurrogates(const std::wstring& qchannel) {
   return wrong == 0 ? 0 : 1;
 }
 
+std::wstring Take(BSTR text) {
+  std::wstring taken = text ? std::wstring(text, SysStringLen(text)) : L"";
+  SysFreeString(text);
+  return taken;
+}
+
+// A line for one element: role, state, name and value, separated by tabs.
+std::wstring Describe(IAccessible* object, long id) {
+  VARIANT child;
+  VariantInit(&child);
+  child.vt = VT_I4;
+  child.lVal = id;
+  VARIANT role, state;
+  VariantInit(&role);
+  VariantInit(&state);
+  BSTR name = nullptr, value = nullptr;
+  object->get_accRole(child, &role);
+  object->get_accState(child, &state);
+  object->get_accName(child, &name);
+  object->get_accValue(child, &value);
+  return std::to_wstring(role.vt == VT_I4 ? role.lVal : -1) + L"\t" +
+         std::to_wstring(state.vt == VT_I4 ? state.lVal : -1) + L"\t" + Take(name) + L"\t" +
+         Take(value) + L"\n";
+}
+
+// The children of an object, a line each; a child that is an object of its own is followed by
+// its children's lines, each marked with a "+" in front.
+bool Children(IAccessible* object, std::wstring& lines, const std::wstring& mark) {
+  long count = 0;
+  if (FAILED(object->get_accChildCount(&count))) return false;
+  std::vector<VARIANT> children(static_cast<std::size_t>(count));
+  long got = 0;
+  if (count > 0 && FAILED(AccessibleChildren(object, 0, count, children.data(), &got)))
+    return false;
+  for (long i = 0; i < got; ++i) {
+    VARIANT& child = children[static_cast<std::size_t>(i)];
+    if (child.vt == VT_I4) {
+      lines += mark + Describe(object, child.lVal);
+    } else if (child.vt == VT_DISPATCH && child.pdispVal) {
+      IAccessible* inner = nullptr;
+      if (FAILED(child.pdispVal->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&inner))))
+        return false;
+      lines += mark + Describe(inner, CHILDID_SELF);
+      const bool read = Children(inner, lines, mark + L"+");
+      inner->Release();
+      if (!read) return false;
+    } else {
+      lines += mark + L"?\n";
+    }
+    VariantClear(&child);
+  }
+  return true;
+}
+
+int Walk(HWND window, const std::wstring& path) {
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 3;
+  IAccessible* object = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                        reinterpret_cast<void**>(&object))))
+    return 3;
+  std::wstring lines;
+  const bool read = Children(object, lines, L"");
+  object->Release();
+  if (!read) return 1;
+  const HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 3;
+  DWORD written = 0;
+  WriteFile(file, lines.data(), static_cast<DWORD>(lines.size() * sizeof(wchar_t)), &written,
+            nullptr);
+  CloseHandle(file);
+  CoUninitialize();
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -117,6 +197,7 @@ int wmain(int argc, wchar_t** argv) {
   const auto window =
       reinterpret_cast<HWND>(static_cast<INT_PTR>(std::wcstoll(argv[2], nullptr, 10)));
   if (!IsWindow(window)) return 4;
+  if (mode == L"walk" && argc == 4) return Walk(window, argv[3]);
   if (mode == L"list" && argc == 4) return ReadList(window, std::wcstol(argv[3], nullptr, 10));
   return 2;
 }

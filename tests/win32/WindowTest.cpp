@@ -134,6 +134,65 @@ TEST_F(WindowTest, TabVisitsTheControlsInTheWindowsOrder) {
                                            "ComboBox2", "ComboBox3", "Edit2", "ComboBox1"}));
 }
 
+// A netbook's screen at 150 %: the window is no larger than the screen's free part, and the
+// form scrolls so that Tab and the wheel reach every control, 「保存」 and 「読み込み」 at the
+// bottom too.
+TEST_F(WindowTest, OnASmallScreenTheWindowFitsAndTheFormScrollsToEveryControl) {
+  const RECT work{0, 0, 1024, 600};
+  const rtl::THookOverride<win32::WorkAreaHook> smallScreen(win32::SetWorkAreaHook,
+                                                            [work](HMONITOR) { return work; });
+  AddChannels({L"#a"});
+  SetText("Edit1", L"name");
+  const HWND window = Window().Handle();
+  RECT suggested;
+  GetWindowRect(window, &suggested);
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  Pump();
+  ASSERT_EQ(Window().Dpi(), 144U);
+
+  RECT outer;
+  GetWindowRect(window, &outer);
+  EXPECT_GE(outer.left, work.left);
+  EXPECT_GE(outer.top, work.top);
+  EXPECT_LE(outer.right, work.right);
+  EXPECT_LE(outer.bottom, work.bottom);
+  RECT client;
+  GetClientRect(window, &client);
+  auto inView = [&](const char* name) {
+    RECT place;
+    GetWindowRect(Control(name), &place);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+    return place.left >= 0 && place.top >= 0 && place.right <= client.right &&
+           place.bottom <= client.bottom;
+  };
+
+  // The Tab key's round, as the window's order has it, each control shown as it comes.
+  const char* const round[] = {"Edit1",     "DSE1",    "RB7",      "CheckListBox1", "Edit3",
+                               "Button1",   "Button2", "Button3",  "Button4",       "ComboBox2",
+                               "ComboBox3", "Edit2",   "ComboBox1"};
+  SetFocus(Control("ComboBox1"));
+  Pump();
+  for (const char* name : round) {
+    Key(GetFocus(), VK_TAB);
+    HWND focus = GetFocus();
+    while (focus && GetParent(focus) != window) focus = GetParent(focus);
+    EXPECT_EQ(focus, Control(name)) << name;
+    EXPECT_TRUE(inView(name)) << name;
+  }
+
+  // The wheel: up to the top, where the buttons at the bottom are out of view, then down to them.
+  for (int notch = 0; notch < 20; ++notch)
+    SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+  Pump();
+  EXPECT_TRUE(inView("ComboBox1"));
+  EXPECT_FALSE(inView("Button3")) << "the form needs no scrolling at this size";
+  for (int notch = 0; notch < 20; ++notch)
+    SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+  Pump();
+  EXPECT_TRUE(inView("Button3"));
+  EXPECT_TRUE(inView("Button4"));
+}
+
 TEST_F(WindowTest, ChoosingAGroupFillsTheServerField) {
   PutCatalogue();
   Window();
