@@ -9,6 +9,7 @@
 // Build with the "fuzz" preset and run, for example:
 //   build/fuzz/fuzz/new_fuzz -max_len=65536 -max_total_time=600 <scratch corpus> fuzz/corpus/new
 // The tests replay fuzz/corpus/new through this entry point (fuzz/Replay.cpp).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -83,8 +84,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "a document is done, refused or a mistake, never a file error of its own");
   Check(run.Code == qchannel::kDone || !run.Err.empty(), "a refusal says why");
 
+  std::vector<stdfs::path> entries;
+  for (const auto& entry : stdfs::directory_iterator(folder)) entries.push_back(entry.path());
+  // On Windows a save leaves its lock file, hidden, beside the file it saved: not a file the
+  // document asked for.
   std::vector<stdfs::path> written;
-  for (const auto& entry : stdfs::directory_iterator(folder)) written.push_back(entry.path());
+  for (const stdfs::path& path : entries) {
+    const stdfs::path saved = stdfs::path(path).replace_extension();
+    if (path.extension() != ".lock" ||
+        std::find(entries.begin(), entries.end(), saved) == entries.end())
+      written.push_back(path);
+  }
   if (stdfs::exists(single)) written.push_back(single);
   if (run.Code != qchannel::kDone) {
     Check(written.empty(), "a refused document writes nothing");
