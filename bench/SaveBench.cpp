@@ -15,7 +15,7 @@
 
 #include "cli/Qchannel.h"
 #include "profile/Form.h"
-#include "profile/Inspection.h"
+#include "profile/SaveFindings.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "ini/BigIni.h"
 #include "ini/LineRules.h"
-#include "profile/Inspection.h"
+#include "profile/SaveFindings.h"
 #include "profile/Texts.h"
 #include "profile/WindowsNames.h"
 #include "rtl/Cp932.h"

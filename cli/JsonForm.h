@@ -14,7 +14,7 @@
 
 #include "profile/ChannelProfile.h"
 #include "profile/Form.h"
-#include "profile/Inspection.h"
+#include "profile/SaveFindings.h"
 
 namespace qchannel {
 
@@ -51,7 +51,7 @@ std::string DocumentTooLargeText(std::string_view source);
 // The profile as the window shows it. fileBytes are the bytes of the file it was read from:
 // the lines a file written from this document would not hold, the fields whose bytes are no text
 // and any text after a byte 26 are listed under "leftOut", which is absent when nothing is; what
-// the file's inspection found (profile/Inspection.h) under "findings", each with its weight.
+// the file's inspection found (profile/SaveFindings.h) under "findings", each with its weight.
 TJson ShowJson(const profile::TChannelProfile& profile, std::string_view fileBytes,
                const profile::TInspection& inspection);
 

@@ -9,7 +9,7 @@
 #include "ini/KeyText.h"
 #include "ini/LineRules.h"
 #include "profile/FormLayout.h"
-#include "profile/Inspection.h"
+#include "profile/SaveFindings.h"
 #include "rtl/Cp932.h"
 #include "rtl/PathKind.h"
 #include "rtl/Utf16.h"

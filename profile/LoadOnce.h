@@ -5,7 +5,7 @@
 #include <string>
 
 #include "profile/ChannelProfile.h"
-#include "profile/Inspection.h"
+#include "profile/SaveFindings.h"
 #include "rtl/TextFile.h"
 
 namespace profile {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ini/LoadLimit.h"
-#include "profile/Inspection.h"
+#include "profile/SaveFindings.h"
 #include "rtl/IoError.h"
 #include "tests/support/Files.h"
 

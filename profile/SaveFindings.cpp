@@ -1,4 +1,4 @@
-#include "profile/Inspection.h"
+#include "profile/SaveFindings.h"
 
 #include <algorithm>
 #include <unordered_set>
