@@ -16,7 +16,7 @@ namespace {
 using profile::TFinding;
 using TFindings = std::vector<TFinding>;
 
-TEST(Inspection, FindsEveryLineASaveWouldNotKeep) {
+TEST(SaveFindings, FindsEveryLineASaveWouldNotKeep) {
   struct TCase {
     const char* name;
     std::string file;
@@ -69,7 +69,7 @@ TEST(Inspection, FindsEveryLineASaveWouldNotKeep) {
 }
 
 // The file is read before the question, so it is read within the load's bound, with its error.
-TEST(Inspection, AFileBeyondTheLoadBoundIsNotRead) {
+TEST(SaveFindings, AFileBeyondTheLoadBoundIsNotRead) {
   qstest::TTempDir dir;
   const std::string path = dir.Put("huge.qchannel", "[Dest]\r\n");
   std::filesystem::resize_file(path, ini::kMaxChannelFileBytes + 1);  // sparse
@@ -82,7 +82,7 @@ TEST(Inspection, AFileBeyondTheLoadBoundIsNotRead) {
   }
 }
 
-TEST(Inspection, TheQuestionSaysWhatWouldGo) {
+TEST(SaveFindings, TheQuestionSaysWhatWouldGo) {
   // Other sections all survive a save: being no channel file is no reason to ask.
   profile::TInspection otherSections;
   otherSections.Findings = {{TFinding::NotChannelFile}};
