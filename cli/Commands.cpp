@@ -98,7 +98,7 @@ struct TFindings {
           Errors.push_back(text);
           break;
         case profile::TWeight::NeedsYes:
-          Questions.push_back("保存すると失われます: " + text);
+          Questions.push_back(profile::LossLine(text));
           break;
         case profile::TWeight::Warning:
           Warnings.push_back(text + "。");
@@ -142,7 +142,7 @@ struct TFindings {
     for (const std::string& error : Errors)
       PutLines(to, std::string(prefix) + (labelled ? "エラー: " : ""), error);
     for (const std::string& question : Questions)
-      PutLines(to, std::string(prefix) + "要確認: ", question);
+      PutLines(to, std::string(prefix) + std::string(profile::NeedsYesLabel()), question);
     for (const std::string& warning : Warnings) {
       const std::size_t head = warning.find('\n');
       if (head == std::string::npos) {
@@ -605,9 +605,7 @@ int New(const TArguments& parsed, TConsole& console) {
         findings.Errors.push_back(source + ": " + entry.Pointer + "/file: 「" + entry.File +
                                   "」は " + at->second + "/file と同じファイルです。");
       // A link in the folder would take the file elsewhere, and the undo would delete the link.
-      if (IsLink(target.Path))
-        findings.Errors.push_back("「" + target.Path +
-                                  "」はシンボリックリンクです。リンクには書き込みません。");
+      if (IsLink(target.Path)) findings.Errors.push_back(profile::SymbolicLinkMessage(target.Path));
     }
     // Channel names are taken as a file holds them, as a load takes them: no prefix is added.
     entry.Form.StartEntry = StartEntryOf(entry.Start, NamesOf(entry.Form), findings);

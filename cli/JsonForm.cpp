@@ -169,8 +169,8 @@ class TJsonBuilder : public nlohmann::json_sax<TJson> {
     if (error.id == 406) {
       // A number past what a double holds: placed at its first digit.
       const std::size_t start = position >= token.size() ? position - token.size() : 0;
-      throw EJsonError(std::string(source_) + ": " + Position(text_, start) + ": 数「" + token +
-                       "」は大きすぎて読めません。");
+      throw EJsonError(std::string(source_) + ": " + Position(text_, start) + ": " +
+                       profile::NumberTooLargeText(token));
     }
     // nlohmann's own words after its position say what it read and what it expected.
     std::string detail = error.what();

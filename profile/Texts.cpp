@@ -39,6 +39,22 @@ std::string NotAFolderMessage(std::string_view folder) {
   return std::string(folder) + ": フォルダーではありません。";
 }
 
+std::string LossLine(std::string_view finding) {
+  return "保存すると失われます: " + std::string(finding);
+}
+
+std::string_view NeedsYesLabel() {
+  return "要確認: ";
+}
+
+std::string SymbolicLinkMessage(std::string_view path) {
+  return "「" + std::string(path) + "」はシンボリックリンクです。リンクには書き込みません。";
+}
+
+std::string NumberTooLargeText(std::string_view number) {
+  return "数「" + std::string(number) + "」は大きすぎて読めません。";
+}
+
 std::string StandardInputMessage() {
   return "標準入力を読めません。";
 }

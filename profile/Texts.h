@@ -54,6 +54,15 @@ std::string NotAFolderMessage(std::string_view folder);
 // Standard input could not be read.
 std::string StandardInputMessage();
 
+// A finding that needs the user's yes, as a line of a report: what a save would lose.
+std::string LossLine(std::string_view finding);
+// The label before such a line where a report lists what to look at.
+std::string_view NeedsYesLabel();
+// An output path that is a symbolic link: nothing is written through it.
+std::string SymbolicLinkMessage(std::string_view path);
+// A number in a document past what can be read.
+std::string NumberTooLargeText(std::string_view number);
+
 // Text refused where it enters because it holds a lone surrogate (see AcceptsOutsideText).
 inline constexpr std::string_view LoneSurrogateRefusal =
     "文字として読めない UTF-16 (対になっていないサロゲート) を含むため、受け付けませんでした。";
