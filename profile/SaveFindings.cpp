@@ -48,7 +48,7 @@ TWeight WeightOf(TFinding::TWhat what) {
     case TFinding::LoneCarriageReturns:
       return TWeight::NeedsYes;
     case TFinding::UnreadValue:
-    case TFinding::ClientStrips:
+    case TFinding::StrippedByClient:
       return TWeight::Warning;
   }
   return TWeight::Refuses;
@@ -74,7 +74,7 @@ std::string Describe(const TFinding& finding) {
     case TFinding::LoneCarriageReturns:
       return "行の途中の CR (文字コード 13) で区切られた " + std::to_string(finding.Count) +
              " 行の区切り (チャット クライアントは別の行として読みます)";
-    case TFinding::ClientStrips: {
+    case TFinding::StrippedByClient: {
       // The mark's sentence, as an item without its full stop.
       const std::string sentence = ClientStripsText();
       return finding.Names[0] + ": " + sentence.substr(0, sentence.rfind("。"));
@@ -187,10 +187,10 @@ void InspectFields(std::u16string_view name, std::u16string_view server, TInspec
   const TFieldNames& fields = DefaultFieldNames();
   if (ClientStrips(name))
     inspection.Findings.push_back(
-        {TFinding::ClientStrips, 0, {fields[static_cast<std::size_t>(TField::Name)]}});
+        {TFinding::StrippedByClient, 0, {fields[static_cast<std::size_t>(TField::Name)]}});
   if (ClientStrips(server))
     inspection.Findings.push_back(
-        {TFinding::ClientStrips, 0, {fields[static_cast<std::size_t>(TField::Server)]}});
+        {TFinding::StrippedByClient, 0, {fields[static_cast<std::size_t>(TField::Server)]}});
 }
 
 TInspection InspectChannelFile(const std::string& path) {

@@ -33,7 +33,7 @@ struct TFinding {
                              // a load does not, and a save would join the two
     UnreadValue,             // Names[0]: a line of a number the file's reader cannot take,
                              // Names[1]: the value read instead
-    ClientStrips,            // Names[0]: a field whose value the chat client reads without the
+    StrippedByClient,        // Names[0]: a field whose value the chat client reads without the
                              // blanks at its ends or the quotes around it (profile/Marks.h)
   };
   TWhat What;
