@@ -410,8 +410,7 @@ int Set(const TArguments& parsed, TConsole& console) {
   profile::TTextEncoder encoder;
   if (name) profile.Name = encoder.Encode(*name, TField::Name);
   if (server) profile.Server = encoder.Encode(*server, TField::Server);
-  // Text that is no number is no port either, as in the window's field.
-  if (port) profile.Port = profile::PortSpin().TextValue(*port).value_or(0);
+  if (port) profile.Port = profile::TypedPort(*port);
   if (utf8) profile.UseUTF8 = *utf8;
   if (!typed.empty()) {
     std::vector<std::u16string> names;
@@ -451,7 +450,11 @@ int Set(const TArguments& parsed, TConsole& console) {
   if (message) profile.Message = encoder.Encode(*message, TField::Message);
 
   findings.Problems(encoder.Problems());
-  findings.Problems(profile.Problems());
+  std::vector<profile::TProblem> problems = profile.Problems();
+  // A port given is named as given, as the window names what was typed; one read from the file
+  // is named as the file holds it.
+  if (port) profile::NamePortAsTyped(problems, *port);
+  findings.Problems(problems);
   // A typed name counts as given even where none of it could be encoded, as in the window; so
   // does a channel refused above, which has its own message already.
   findings.Readiness(name ? *name : rtl::DecodeCp932Lossless(profile.Name),

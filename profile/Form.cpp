@@ -1,5 +1,7 @@
 #include "profile/Form.h"
 
+#include <iterator>
+
 #include "ini/BigIni.h"
 #include "ini/LoadLimit.h"
 #include "profile/FormLayout.h"
@@ -27,6 +29,15 @@ const dialspin::TSpinValue& PortSpin() {
   return spin;
 }
 
+std::int64_t TypedPort(std::u16string_view text) {
+  return PortSpin().TextValue(text).value_or(0);
+}
+
+void NamePortAsTyped(std::vector<TProblem>& problems, std::u16string_view typed) {
+  for (TProblem& problem : problems)
+    if (problem.Kind == TProblem::PortRange) problem.Port = rtl::Utf16ToUtf8(typed);
+}
+
 TFormText DefaultForm() {
   TFormText form;
   form.Port = PortSpin().Format(PortField().Value);
@@ -40,8 +51,7 @@ TEncodedForm EncodeForm(const TFormText& form) {
   TChannelProfile& profile = result.Profile;
   profile.Name = encoder.Encode(form.Name, TField::Name);
   profile.Server = encoder.Encode(form.Server, TField::Server);
-  // Text that is no number is no port either; a port outside the range is refused below.
-  profile.Port = PortSpin().TextValue(form.Port).value_or(0);
+  profile.Port = TypedPort(form.Port);
   profile.UseUTF8 = form.UseUTF8;
   profile.Channels.reserve(form.Channels.size());
   for (const TFormChannel& channel : form.Channels)
@@ -53,11 +63,10 @@ TEncodedForm EncodeForm(const TFormText& form) {
   profile.Message = encoder.Encode(form.Message, TField::Message);
 
   result.Problems = encoder.Problems();
-  for (TProblem& problem : profile.Problems()) {
-    // Named as the field shows it, which is not always the number it reads as.
-    if (problem.Kind == TProblem::PortRange) problem.Port = rtl::Utf16ToUtf8(form.Port);
-    result.Problems.push_back(std::move(problem));
-  }
+  std::vector<TProblem> problems = profile.Problems();
+  NamePortAsTyped(problems, form.Port);
+  result.Problems.insert(result.Problems.end(), std::make_move_iterator(problems.begin()),
+                         std::make_move_iterator(problems.end()));
   return result;
 }
 

@@ -40,6 +40,13 @@ struct TFormText {
 // The port field's rules: its limits, default and steps.
 const dialspin::TSpinValue& PortSpin();
 
+// The port of the field's text as typed: text that is no number (full-width digits included) is
+// port 0, which no file holds, so the save refuses it.
+std::int64_t TypedPort(std::u16string_view text);
+// Names each port problem by the text typed, not by the number it read as: a refusal of "abc"
+// says abc, not 0.
+void NamePortAsTyped(std::vector<TProblem>& problems, std::u16string_view typed);
+
 // The form as it stands after start-up: everything empty, the default port, ISO-2022-JP.
 TFormText DefaultForm();
 

@@ -173,4 +173,31 @@ TEST(QchannelRefusals, AreTheWindowsOwnWords) {
   EXPECT_EQ(run.Err, dir.File("n.qchannel") + ": " + profile::SaveReadiness(u"N", 0).Hint + "\n");
 }
 
+// A refused port is named as it was given, in the window and in qchannel alike, even where it
+// reads as no number at all.
+TEST(QchannelRefusals, NameThePortAsGiven) {
+  TTempDir dir;
+  const std::string sample =
+      dir.Put("s.qchannel",
+              "[Dest]\r\nName=N\r\nPort=6667\r\n[Channels]\r\nCount=1\r\nName.1=#a\r\n[Start]\r\n");
+  const std::string bytes = ReadBytes(sample);
+  for (const std::u16string typed :
+       {u"abc", u"\uFF17\uFF10\uFF10\uFF10", u"70000", u"0", u"7000x"}) {
+    const std::string given = rtl::Utf16ToUtf8(typed);
+    profile::TFormText form = profile::FormFromProfile(profile::LoadProfile(sample));
+    form.Port = typed;
+    std::string window;
+    try {
+      profile::ProfileFromForm(form);
+    } catch (const profile::EProfileError& refusal) {
+      window = refusal.what();
+    }
+    EXPECT_NE(window.find("\u300C" + given + "\u300D"), std::string::npos) << window;
+    const TRun run = RunQchannel({"set", sample, "--port", given});
+    EXPECT_EQ(run.Code, 1) << given;
+    EXPECT_EQ(run.Err, sample + ": " + window + "\n");
+  }
+  EXPECT_EQ(ReadBytes(sample), bytes);
+}
+
 }  // namespace
