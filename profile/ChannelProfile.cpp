@@ -10,6 +10,7 @@
 #include "ini/LineRules.h"
 #include "profile/FormLayout.h"
 #include "profile/SaveFindings.h"
+#include "profile/Texts.h"
 #include "rtl/Cp932.h"
 #include "rtl/PathKind.h"
 #include "rtl/Utf16.h"
@@ -83,8 +84,7 @@ std::string Describe(const std::vector<TProblem>& problems, const TFieldNames& n
       // The value as the user typed it: the field still shows it behind the message.
       text += "「" + field + "」" +
               (problem.Port.empty() ? "が空です。" : "の「" + problem.Port + "」は使えません。") +
-              std::to_string(ChannelFile::MinPort) + " から " +
-              std::to_string(ChannelFile::MaxPort) + " までの数を入力してください。";
+              PortRangeText() + "を入力してください。";
       continue;
     }
     text += field;

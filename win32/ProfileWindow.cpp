@@ -109,6 +109,12 @@ class TPortSource final : public TAccessibleSource {
     if (child == 0) return WindowText(FField);
     return std::nullopt;
   }
+  // MSAA has no range of its own: the field's range is said, and the dial's use.
+  std::optional<std::wstring> Description(long child) const override {
+    if (child == 0) return Wide(profile::PortRangeText());
+    if (child == 3) return Wide(dialspin::DialDescription);
+    return std::nullopt;
+  }
   RECT Place(long child) const override {
     if (child == 0) return ScreenRect(FField);
     if (child == 3) return ScreenRect(FDial);
