@@ -24,6 +24,7 @@
 #include "app/Edit.h"
 #include "app/ErrorBox.h"
 #include "app/Startup.h"
+#include "profile/Encodings.h"
 #include "profile/FormLayout.h"
 #include "profile/Texts.h"
 
@@ -265,6 +266,12 @@ void TProfileForm::CreateControls() {
     edit->setMaxLength(std::numeric_limits<int>::max());
 }
 
+QRadioButton* TProfileForm::EncodingButton(irc::TEncoding encoding) const {
+  const std::string_view name = profile::EncodingRow(encoding).Control;
+  return findChild<QRadioButton*>(
+      QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+}
+
 void TProfileForm::SetTabOrder() {
   QWidget* previous = nullptr;
   for (const std::string_view name : profile::TabOrder()) {
@@ -278,7 +285,8 @@ void TProfileForm::SetTabOrder() {
   auto tabStopFollowsCheck = [](QRadioButton* button) {
     button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
   };
-  for (QRadioButton* button : {RB6, RB7}) {
+  for (const profile::TEncodingRow& row : profile::Encodings()) {
+    QRadioButton* button = EncodingButton(row.Encoding);
     tabStopFollowsCheck(button);
     connect(button, &QRadioButton::toggled, button,
             [button, tabStopFollowsCheck] { tabStopFollowsCheck(button); });

@@ -8,6 +8,7 @@
 #include "ini/ClientView.h"
 #include "ini/KeyText.h"
 #include "ini/LineRules.h"
+#include "profile/Encodings.h"
 #include "profile/FormLayout.h"
 #include "profile/SaveFindings.h"
 #include "rtl/Cp932.h"
@@ -195,7 +196,8 @@ void TChannelProfile::Read(ini::TBigIniFile& file) {
   Name = file.ReadString(cf::Dest, cf::Name, "");
   Server = file.ReadString(cf::Dest, cf::Server, "");
   Port = file.ReadInteger(cf::Dest, cf::Port, cf::DefaultPort);
-  UseUTF8 = file.ReadBool(cf::Dest, cf::UseUTF8, false);
+  Encoding =
+      EncodingOfFileValue(file.ReadInteger(cf::Dest, cf::UseUTF8, DefaultEncodingFileValue()));
   Channels.clear();
   Channels.reserve(static_cast<std::size_t>(std::max(count, 0)));
   for (int n = 1; n <= count; ++n)
@@ -266,7 +268,7 @@ void TChannelProfile::Write(ini::TBigIniFile& file, const TWrittenFields& fields
   if (wanted(fields.Port, cf::Dest, cf::Port))
     file.WriteInteger(cf::Dest, cf::Port, static_cast<std::int32_t>(Port));
   if (wanted(fields.Encoding, cf::Dest, cf::UseUTF8))
-    file.WriteBool(cf::Dest, cf::UseUTF8, UseUTF8);
+    file.WriteInteger(cf::Dest, cf::UseUTF8, EncodingRow(Encoding).FileValue);
   if (wanted(fields.Channels, cf::Channels, cf::Count))
     file.WriteInteger(cf::Channels, cf::Count, static_cast<std::int32_t>(Channels.size()));
   for (std::size_t i = 0; fields.Channels && i < Channels.size(); ++i) {

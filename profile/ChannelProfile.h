@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "profile/ChannelFile.h"
+#include "profile/IrcRules.h"
 
 namespace ini {
 class TBigIniFile;
@@ -90,7 +91,7 @@ class TChannelProfile {
   std::string Server;
   // Wide enough for any value a field can hold; a file holds 1 to 65535.
   std::int64_t Port = ChannelFile::DefaultPort;
-  bool UseUTF8 = false;
+  irc::TEncoding Encoding = irc::TEncoding::Iso2022Jp;
   std::vector<TChannelEntry> Channels;
   std::string StartChannel;  // empty: none
   std::string Message;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "profile/Encodings.h"
 #include "profile/Marks.h"
 #include "profile/Texts.h"
 #include "rtl/Utf16.h"
@@ -19,10 +20,16 @@
 
 namespace win32 {
 
+void TProfileWindow::ChooseCheckedEncoding() {
+  for (const profile::TEncodingRow& row : profile::Encodings())
+    if (SendMessageW(Control(row.Control), BM_GETCHECK, 0, 0) == BST_CHECKED)
+      FModel.SetEncoding(row.Encoding);
+}
+
 void TProfileWindow::EncodingChanged() {
   // Only the checked radio button is a tab stop; a click still moves the focus to either.
-  for (const char* name : {"RB6", "RB7"}) {
-    const HWND button = Control(name);
+  for (const profile::TEncodingRow& row : profile::Encodings()) {
+    const HWND button = Control(row.Control);
     const LONG style = GetWindowLongW(button, GWL_STYLE);
     const bool checked = SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
     SetWindowLongW(button, GWL_STYLE, checked ? style | WS_TABSTOP : style & ~WS_TABSTOP);

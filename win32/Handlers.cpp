@@ -9,6 +9,7 @@
 #include <ranges>
 #include <utility>
 
+#include "profile/Encodings.h"
 #include "profile/Marks.h"
 #include "profile/Texts.h"
 #include "win32/Controls.h"
@@ -204,10 +205,12 @@ void TProfileWindow::ShowChange(const profile::TFormChange& change) {
   if (change.Has(TFormPart::Encoding)) {
     // Only a change of encoding touches the buttons: checking the one already checked again
     // costs, under Wine, as much as filling a start list of a thousand channels.
-    if (const HWND chosen = Control(form.UseUTF8 ? "RB6" : "RB7");
+    // The encodings' buttons follow one another in the layout, so their identifiers do too.
+    const std::span<const profile::TEncodingRow> rows = profile::Encodings();
+    if (const HWND chosen = Control(profile::EncodingRow(form.Encoding).Control);
         SendMessageW(chosen, BM_GETCHECK, 0, 0) != BST_CHECKED)
-      CheckRadioButton(FHandle, GetDlgCtrlID(Control("RB6")), GetDlgCtrlID(Control("RB7")),
-                       GetDlgCtrlID(chosen));
+      CheckRadioButton(FHandle, GetDlgCtrlID(Control(rows.front().Control)),
+                       GetDlgCtrlID(Control(rows.back().Control)), GetDlgCtrlID(chosen));
     EncodingChanged();
   }
   if (change.Has(TFormPart::Channels)) ShowChannels(change);

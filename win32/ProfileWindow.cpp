@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "Components/dialspin/SpinValue.h"
+#include "profile/Encodings.h"
 #include "profile/FormLayout.h"
 #include "profile/Marks.h"
 #include "profile/Texts.h"
@@ -901,10 +902,10 @@ void TProfileWindow::Command(int id, int code, HWND /*control*/) {
       Button3Click();
     else if (name == "Button4")
       Button4Click();
-    else if (name == "RB6" || name == "RB7")
-      FModel.SetEncoding(SendMessageW(Control("RB6"), BM_GETCHECK, 0, 0) == BST_CHECKED
-                             ? irc::TEncoding::Utf8
-                             : irc::TEncoding::Iso2022Jp);
+    else if (std::ranges::any_of(profile::Encodings(), [&](const profile::TEncodingRow& row) {
+               return row.Control == name;
+             }))
+      ChooseCheckedEncoding();
   } else if (code == EN_CHANGE) {
     if (name == "Edit1")
       Edit1Change();

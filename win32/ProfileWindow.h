@@ -121,6 +121,8 @@ class TProfileWindow {
   void MoveSelectedChannel(int delta);
   int TypeAhead(HWND list, wchar_t typed);
   void EncodingChanged();
+  // Tells the model the encoding whose radio button is checked.
+  void ChooseCheckedEncoding();
   void MarkStartMessage();
   void DrawChannel(const DRAWITEMSTRUCT& item);
   int CheckBoxWidth() const;
