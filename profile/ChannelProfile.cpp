@@ -13,6 +13,7 @@
 #include "profile/SaveFindings.h"
 #include "rtl/Cp932.h"
 #include "rtl/PathKind.h"
+#include "rtl/PathName.h"
 #include "rtl/Utf16.h"
 #include "rtl/Utf8.h"
 
@@ -58,12 +59,7 @@ bool FindControl(std::string_view bytes, TField field, std::string_view channel,
 }  // namespace
 
 std::string DisplayName(std::string_view path) {
-#ifdef _WIN32
-  const std::size_t slash = path.find_last_of("\\/:");
-#else
-  const std::size_t slash = path.find_last_of('/');
-#endif
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  return std::string(rtl::FileNameOf(path));
 }
 
 const TFieldNames& DefaultFieldNames() {

@@ -52,7 +52,7 @@ struct TProblem {
 std::string Describe(const std::vector<TProblem>& problems,
                      const TFieldNames& names = DefaultFieldNames());
 
-// The file's name without its folder (the platform's separators), as messages show it.
+// The file's name without its folder (rtl::FileNameOf), as messages show it.
 std::string DisplayName(std::string_view path);
 
 // A failure of a profile's own rules: the message is for the user.
