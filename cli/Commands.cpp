@@ -306,14 +306,15 @@ int Show(const TArguments& parsed, TConsole& console) {
   }
   const profile::TChannelProfile profile = LoadExisting(path);
   const profile::TFormText form = profile::FormFromProfile(profile);
-  auto caption = [](std::string_view control) {
+  auto caption = [](profile::TControl control) {
     return std::string(profile::Control(control).Caption);
   };
   std::string& out = console.Out;
   PutLine(out, FieldName(TField::Name) + ": " + Utf8(form.Name));
   PutLine(out, FieldName(TField::Server) + ": " + Utf8(form.Server));
   PutLine(out, FieldName(TField::Port) + ": " + Utf8(form.Port));
-  PutLine(out, caption("Label7") + ": " + std::string(profile::EncodingCaption(form.Encoding)));
+  PutLine(out, caption(profile::TControl::Label7) + ": " +
+                   std::string(profile::EncodingCaption(form.Encoding)));
   PutLine(out, FieldName(TField::Channel) + ":");
   for (const profile::TFormChannel& channel : form.Channels)
     PutLine(out, std::string(channel.AutoConnect ? "  [x] " : "  [ ] ") + Utf8(channel.Name));

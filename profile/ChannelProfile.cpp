@@ -64,10 +64,12 @@ std::string DisplayName(std::string_view path) {
 
 const TFieldNames& DefaultFieldNames() {
   // The captions the user reads beside each field; the server field has no visible one.
-  static const TFieldNames names = {
-      std::string(Control("Label3").Caption),    "サーバー",
-      std::string(Control("Label6").Caption),    std::string(Control("GroupBox1").Caption),
-      std::string(Control("GroupBox4").Caption), std::string(Control("Label10").Caption)};
+  static const TFieldNames names = {std::string(Control(TControl::Label3).Caption),
+                                    "サーバー",
+                                    std::string(Control(TControl::Label6).Caption),
+                                    std::string(Control(TControl::GroupBox1).Caption),
+                                    std::string(Control(TControl::GroupBox4).Caption),
+                                    std::string(Control(TControl::Label10).Caption)};
   return names;
 }
 

@@ -10,8 +10,8 @@ namespace profile {
 namespace {
 
 constexpr TEncodingRow kEncodings[] = {
-    {irc::TEncoding::Utf8, 1, "RB6", "utf-8", "utf-8"},
-    {irc::TEncoding::Iso2022Jp, 0, "RB7", "iso-2022-jp", "iso-2022-jp"},
+    {irc::TEncoding::Utf8, 1, TControl::RB6, "utf-8", "utf-8"},
+    {irc::TEncoding::Iso2022Jp, 0, TControl::RB7, "iso-2022-jp", "iso-2022-jp"},
 };
 
 }  // namespace

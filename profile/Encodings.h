@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "profile/FormLayout.h"
 #include "profile/IrcRules.h"
 
 namespace profile {
@@ -16,7 +17,7 @@ namespace profile {
 struct TEncodingRow {
   irc::TEncoding Encoding;
   std::int32_t FileValue;        // the value of Dest/UseUTF8
-  std::string_view Control;      // the radio button that chooses it; its caption names it
+  TControl Control;              // the radio button that chooses it; its caption names it
   std::string_view CommandName;  // qchannel set --encoding
   std::string_view JsonName;     // the JSON form's "encoding"
 };

@@ -35,14 +35,14 @@ void TProfileWindow::EncodingChanged() {
     SetWindowLongW(button, GWL_STYLE, checked ? style | WS_TABSTOP : style & ~WS_TABSTOP);
   }
   // The marks depend on the encoding.
-  InvalidateRect(Control("CheckListBox1"), nullptr, FALSE);
+  InvalidateRect(Control(profile::TControl::CheckListBox1), nullptr, FALSE);
   MarkStartMessage();
 }
 
 void TProfileWindow::MarkStartMessage() {
   FMessageHint = Wide(FModel.MessageMarkText());
   const bool marked = !FMessageHint.empty();
-  const HWND edit = Control("Edit2");
+  const HWND edit = Control(profile::TControl::Edit2);
   RECT client;
   GetClientRect(edit, &client);
   const int size = ItemHeight() - Scale(2, FDpi);
@@ -92,7 +92,8 @@ void TProfileWindow::DrawChannel(const DRAWITEMSTRUCT& item) {
 }
 
 void TProfileWindow::MoveSelectedChannel(int delta) {
-  const int selected = static_cast<int>(SendMessageW(Control("CheckListBox1"), LB_GETCURSEL, 0, 0));
+  const int selected =
+      static_cast<int>(SendMessageW(Control(profile::TControl::CheckListBox1), LB_GETCURSEL, 0, 0));
   if (selected >= 0) FModel.MoveChannel(selected, selected + delta);
 }
 
