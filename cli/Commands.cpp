@@ -15,6 +15,7 @@
 #include "cli/Qchannel.h"
 #include "ini/LoadLimit.h"
 #include "profile/CommandLine.h"
+#include "profile/Encodings.h"
 #include "profile/Form.h"
 #include "profile/FormLayout.h"
 #include "profile/LoadOnce.h"
@@ -305,14 +306,15 @@ int Show(const TArguments& parsed, TConsole& console) {
   }
   const profile::TChannelProfile profile = LoadExisting(path);
   const profile::TFormText form = profile::FormFromProfile(profile);
-  auto caption = [](std::string_view control) {
+  auto caption = [](profile::TControl control) {
     return std::string(profile::Control(control).Caption);
   };
   std::string& out = console.Out;
   PutLine(out, FieldName(TField::Name) + ": " + Utf8(form.Name));
   PutLine(out, FieldName(TField::Server) + ": " + Utf8(form.Server));
   PutLine(out, FieldName(TField::Port) + ": " + Utf8(form.Port));
-  PutLine(out, caption("Label7") + ": " + caption(form.UseUTF8 ? "RB6" : "RB7"));
+  PutLine(out, caption(profile::TControl::Label7) + ": " +
+                   std::string(profile::EncodingCaption(form.Encoding)));
   PutLine(out, FieldName(TField::Channel) + ":");
   for (const profile::TFormChannel& channel : form.Channels)
     PutLine(out, std::string(channel.AutoConnect ? "  [x] " : "  [ ] ") + Utf8(channel.Name));
@@ -367,12 +369,13 @@ int Set(const TArguments& parsed, TConsole& console) {
   const std::string& path = OneFile(parsed);
   if (parsed.Has("--start") && parsed.Has("--no-start"))
     throw EUsage("--start と --no-start は一緒には使えません。");
-  std::optional<bool> utf8;
-  if (const std::string* encoding = parsed.Value("--encoding")) {
-    if (*encoding != "utf-8" && *encoding != "iso-2022-jp")
-      throw EUsage("--encoding には utf-8 か iso-2022-jp を指定してください (「" + *encoding +
-                   "」が指定されました)。");
-    utf8 = *encoding == "utf-8";
+  std::optional<irc::TEncoding> encoding;
+  if (const std::string* named = parsed.Value("--encoding")) {
+    encoding = profile::EncodingNamed(&profile::TEncodingRow::CommandName, *named);
+    if (!encoding)
+      throw EUsage("--encoding には " +
+                   profile::EncodingChoices(&profile::TEncodingRow::CommandName) +
+                   " を指定してください (「" + *named + "」が指定されました)。");
   }
   // Every value is read before the file, so a mistake is told before anything is opened.
   auto text = [&](std::string_view option) -> std::optional<std::u16string> {
@@ -411,7 +414,7 @@ int Set(const TArguments& parsed, TConsole& console) {
   if (name) profile.Name = encoder.Encode(*name, TField::Name);
   if (server) profile.Server = encoder.Encode(*server, TField::Server);
   if (port) profile.Port = profile::TypedPort(*port);
-  if (utf8) profile.UseUTF8 = *utf8;
+  if (encoding) profile.Encoding = *encoding;
   if (!typed.empty()) {
     std::vector<std::u16string> names;
     std::vector<bool> marks;
@@ -469,7 +472,7 @@ int Set(const TArguments& parsed, TConsole& console) {
   fields.Name = name.has_value();
   fields.Server = server.has_value();
   fields.Port = port.has_value();
-  fields.Encoding = utf8.has_value();
+  fields.Encoding = encoding.has_value();
   fields.Channels = !typed.empty();
   fields.StartChannel = !typed.empty() || start || parsed.Has("--no-start");
   fields.Message = message.has_value();

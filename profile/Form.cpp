@@ -4,6 +4,7 @@
 
 #include "ini/BigIni.h"
 #include "ini/LoadLimit.h"
+#include "profile/Encodings.h"
 #include "profile/FormLayout.h"
 #include "profile/Marks.h"
 #include "profile/SaveFindings.h"
@@ -41,7 +42,9 @@ void NamePortAsTyped(std::vector<TProblem>& problems, std::u16string_view typed)
 TFormText DefaultForm() {
   TFormText form;
   form.Port = PortSpin().Format(PortField().Value);
-  form.UseUTF8 = Control("RB6").Checked;
+  // The encoding whose radio button the window starts with.
+  for (const TEncodingRow& row : Encodings())
+    if (Control(row.Control).Checked) form.Encoding = row.Encoding;
   return form;
 }
 
@@ -52,7 +55,7 @@ TEncodedForm EncodeForm(const TFormText& form) {
   profile.Name = encoder.Encode(form.Name, TField::Name);
   profile.Server = encoder.Encode(form.Server, TField::Server);
   profile.Port = TypedPort(form.Port);
-  profile.UseUTF8 = form.UseUTF8;
+  profile.Encoding = form.Encoding;
   profile.Channels.reserve(form.Channels.size());
   for (const TFormChannel& channel : form.Channels)
     profile.Channels.push_back(
@@ -81,7 +84,7 @@ TFormText FormFromProfile(const TChannelProfile& profile) {
   form.Name = rtl::DecodeCp932Lossless(profile.Name);
   form.Server = rtl::DecodeCp932Lossless(profile.Server);
   form.Port = PortSpin().Format(profile.Port);
-  form.UseUTF8 = profile.UseUTF8;
+  form.Encoding = profile.Encoding;
   form.Channels.reserve(profile.Channels.size());
   for (const TChannelEntry& channel : profile.Channels)
     form.Channels.push_back({rtl::DecodeCp932Lossless(channel.Name), channel.AutoConnect});
@@ -95,7 +98,7 @@ TFormText FormFromProfile(const TChannelProfile& profile) {
 }
 
 irc::TEncoding EncodingOf(const TFormText& form) {
-  return form.UseUTF8 ? irc::TEncoding::Utf8 : irc::TEncoding::Iso2022Jp;
+  return form.Encoding;
 }
 
 TChannelProfile LoadProfile(const std::string& path) {

@@ -28,7 +28,7 @@ struct TFormText {
   std::u16string Name;    // the destination name
   std::u16string Server;  // the server field's text
   std::u16string Port;    // the port field's text, as typed
-  bool UseUTF8 = false;   // UTF-8 chosen; otherwise ISO-2022-JP
+  irc::TEncoding Encoding = irc::TEncoding::Iso2022Jp;
   std::vector<TFormChannel> Channels;
   // The chosen entry of the start list: 0 (or -1, nothing chosen) for no start channel, n for
   // the n-th channel.

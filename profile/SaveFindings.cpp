@@ -8,6 +8,7 @@
 #include "ini/LoadLimit.h"
 #include "profile/ChannelFile.h"
 #include "profile/ChannelProfile.h"
+#include "profile/Encodings.h"
 #include "profile/Marks.h"
 #include "rtl/Cp932.h"
 #include "rtl/PathKind.h"
@@ -177,7 +178,7 @@ void InspectValues(ini::TBigIniFile& file, TInspection& inspection) {
          {rtl::Utf16ToUtf8(rtl::DecodeCp932Lossless(line)), std::to_string(used)}});
   };
   unread(cf::Dest, cf::Port, cf::DefaultPort);
-  unread(cf::Dest, cf::UseUTF8, 0);
+  unread(cf::Dest, cf::UseUTF8, DefaultEncodingFileValue());
   unread(cf::Channels, cf::Count, 0);
   const int count = std::min(file.ReadInteger(cf::Channels, cf::Count, 0), cf::MaxChannels);
   for (int n = 1; n <= count; ++n) unread(cf::Channels, cf::AutoConnect(n), 1);

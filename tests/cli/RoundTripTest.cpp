@@ -79,7 +79,7 @@ TEST(QchannelJson, WindowFilesComeBackByteForByte) {
     form.Name = u"N" + maker.Text(20);
     form.Server = maker.Text(20);
     form.Port = profile::PortSpin().Format(static_cast<std::int64_t>(maker.Pick(65535)) + 1);
-    form.UseUTF8 = maker.Pick(2) == 1;
+    form.Encoding = maker.Pick(2) == 1 ? irc::TEncoding::Utf8 : irc::TEncoding::Iso2022Jp;
     const std::size_t channels = 1 + maker.Pick(6);
     for (std::size_t i = 0; i < channels; ++i)
       form.Channels.push_back(
