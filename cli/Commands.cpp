@@ -281,9 +281,9 @@ std::vector<std::u16string> DecodedNames(const profile::TChannelProfile& profile
 
 // A file whose other content the save would lose is the window's question; here it is refused
 // unless --force says yes.
-bool SaveRefused(const std::string& path, bool force, TConsole& console) {
+bool SaveRefused(const profile::TSaveSession& session, bool force, TConsole& console) {
   if (force) return false;
-  const std::optional<std::string> question = profile::SaveQuestion(path);
+  const std::optional<std::string> question = session.Question();
   if (!question) return false;
   PutLines(console.Err, "", *question);
   PutLine(console.Err, "保存しませんでした。保存するには --force を付けてください。");
@@ -400,9 +400,12 @@ int Set(const TArguments& parsed, TConsole& console) {
     }
   }
 
-  const bool exists = rtl::PathKind(path) != rtl::TPathKind::Missing;
+  // Read once, and held from that read to the commit, so that another save in between is
+  // neither lost nor overwritten with what this one read before it.
+  profile::TSaveSession session(path);
+  const bool exists = session.Exists();
   profile::TChannelProfile profile =
-      exists ? profile::LoadProfile(path) : profile::EncodeForm(profile::DefaultForm()).Profile;
+      exists ? session.Load() : profile::EncodeForm(profile::DefaultForm()).Profile;
 
   // Only what is named changes; each text passes the window's encoder, which finds every
   // problem of every field in one pass.
@@ -460,7 +463,7 @@ int Set(const TArguments& parsed, TConsole& console) {
     findings.Put(console.Err, path + ": ", false);
     return kProblems;
   }
-  if (exists && SaveRefused(path, parsed.Has("--force"), console)) return kProblems;
+  if (exists && SaveRefused(session, parsed.Has("--force"), console)) return kProblems;
   // Only the fields named change; every other line stays as the file has it.
   profile::TWrittenFields fields;
   fields.Name = name.has_value();
@@ -470,7 +473,7 @@ int Set(const TArguments& parsed, TConsole& console) {
   fields.Channels = !typed.empty();
   fields.StartChannel = !typed.empty() || start || parsed.Has("--no-start");
   fields.Message = message.has_value();
-  profile::SaveProfile(profile, path, fields);
+  session.Save(profile, fields);
   findings.Marks(profile::FormFromProfile(profile));
   findings.Put(console.Err, path + ": ", true);
   PutLine(console.Out, profile::SavedMessage(profile::DisplayName(path)));
@@ -639,7 +642,7 @@ int New(const TArguments& parsed, TConsole& console) {
   for (std::size_t i = 0; i < targets.size(); ++i) {
     // Only --force gets here with an existing file: it answers the window's question too.
     if (rtl::PathKind(targets[i].Path) == rtl::TPathKind::Missing) continue;
-    const rtl::TTextBuffer bytes = ini::ReadBounded(targets[i].Path, 0);
+    const rtl::TTextBuffer bytes = ini::ReadBounded(targets[i].Path, ini::kFileReadBuffer);
     before[i].emplace(bytes.Data.get(), bytes.Size);
   }
   TUndo undo;
