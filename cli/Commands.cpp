@@ -41,16 +41,26 @@ using profile::TField;
 
 // Control characters of a file's text or an argument would act on the terminal; they are shown
 // as their pictures (U+2400 and on) instead.
-void PutLine(std::string& to, std::string_view line) {
-  for (const char c : line) {
+void PutText(std::string& to, std::string_view text) {
+  auto control = [](char c) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20)
-      rtl::AppendUtf8(0x2400 + byte, to);
-    else if (byte == 0x7F)
-      rtl::AppendUtf8(0x2421, to);
-    else
-      to += c;
+    return byte < 0x20 || byte == 0x7F;
+  };
+  while (!text.empty()) {
+    // The text between control characters goes in one piece: set may say something of each of
+    // a hundred thousand channels.
+    std::size_t plain = 0;
+    while (plain < text.size() && !control(text[plain])) ++plain;
+    to.append(text.substr(0, plain));
+    if (plain == text.size()) return;
+    const auto byte = static_cast<unsigned char>(text[plain]);
+    rtl::AppendUtf8(byte == 0x7F ? 0x2421 : 0x2400 + byte, to);
+    text.remove_prefix(plain + 1);
   }
+}
+
+void PutLine(std::string& to, std::string_view line) {
+  PutText(to, line);
   to += '\n';
 }
 
@@ -157,7 +167,8 @@ struct TFindings {
       std::string_view rest = std::string_view(warning).substr(head + 1);
       while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
-        PutLine(to, lead + std::string(rest.substr(0, end)));
+        PutText(to, lead);
+        PutLine(to, rest.substr(0, end));
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);
       }
