@@ -82,9 +82,19 @@ std::string FieldName(TField field) {
   return profile::DefaultFieldNames()[static_cast<std::size_t>(field)];
 }
 
-// How a message names a channel: the channel list's caption and the name.
-std::string ChannelPrefix(std::u16string_view name) {
-  return FieldName(TField::Channel) + "「" + Utf8(name) + "」: ";
+// How a message names a channel: the channel list's caption and the name, then what is said of
+// it.
+std::string ChannelPrefix(std::u16string_view name, std::string_view said = {}) {
+  const std::string& field =
+      profile::DefaultFieldNames()[static_cast<std::size_t>(TField::Channel)];
+  constexpr std::string_view open = "「", close = "」: ";
+  // Built in one piece of its own size: set may mark each of a hundred thousand channels.
+  std::string text;
+  text.reserve(field.size() + open.size() + name.size() + close.size() + said.size());
+  text.append(field).append(open);
+  rtl::AppendUtf16AsUtf8(name, text);
+  text.append(close).append(said);
+  return text;
 }
 
 // A mistake on the command line: the core's refusal, with the program's name.
@@ -129,7 +139,7 @@ struct TFindings {
   void Refusals(const std::vector<std::u16string>& names) {
     for (const std::u16string& name : names)
       if (std::string refusal = profile::RefusalText(name); !refusal.empty())
-        Errors.push_back(ChannelPrefix(name) + refusal);
+        Errors.push_back(ChannelPrefix(name, refusal));
   }
   // The window's marks: channel names a server would cut or clients send differently, a start
   // message longer than one IRC line.
@@ -137,7 +147,7 @@ struct TFindings {
     const irc::TEncoding encoding = profile::EncodingOf(form);
     for (const profile::TFormChannel& channel : form.Channels)
       if (std::string mark = profile::ChannelMarkText(channel.Name, encoding); !mark.empty())
-        Warnings.push_back(ChannelPrefix(channel.Name) + mark);
+        Warnings.push_back(ChannelPrefix(channel.Name, mark));
     const std::u16string_view start =
         form.StartEntry > 0 ? std::u16string_view(form.Channels[form.StartEntry - 1].Name)
                             : std::u16string_view();
@@ -149,6 +159,14 @@ struct TFindings {
   // One line per problem: a mark of several sentences keeps its first, which says what was
   // measured, before each of the others.
   void Put(std::string& to, std::string_view prefix, bool labelled) const {
+    // Room for it all at once (more where a warning has several sentences): the lines of a
+    // hundred thousand marked channels are several times the size of their file.
+    std::size_t room = 0;
+    for (const auto* list : {&Errors, &Questions, &Warnings})
+      for (const std::string& text : *list)
+        room += (prefix.size() + 32) * (1 + std::count(text.begin(), text.end(), '\n')) +
+                2 * text.size();
+    to.reserve(to.size() + room);
     for (const std::string& error : Errors)
       PutLines(to, std::string(prefix) + (labelled ? "エラー: " : ""), error);
     for (const std::string& question : Questions)

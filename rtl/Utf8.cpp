@@ -68,19 +68,16 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view s) {
   return text;
 }
 
-std::string Utf16ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size() * 3);
+void AppendUtf16AsUtf8(std::u16string_view text, std::string& out) {
+  // Sized first, so the text is written into the room it takes: a hundred thousand channel
+  // names in a row each cost one allocation of their own size.
+  std::size_t size = 0;
+  for (const char16_t c : text) size += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+  out.reserve(out.size() + size);
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
     if (c < 0x80) {
-      // A run of ASCII, the most of what a channel file holds, goes in one append.
-      std::size_t end = i + 1;
-      while (end < text.size() && text[end] < 0x80) ++end;
-      const std::size_t at = out.size();
-      out.resize(at + (end - i));
-      for (std::size_t j = i; j < end; ++j) out[at + j - i] = static_cast<char>(text[j]);
-      i = end - 1;
+      out.push_back(static_cast<char>(c));
       continue;
     }
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
@@ -91,6 +88,11 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     }
     AppendUtf8(c, out);
   }
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  AppendUtf16AsUtf8(text, out);
   return out;
 }
 
