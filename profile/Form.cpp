@@ -6,6 +6,7 @@
 #include "ini/LoadLimit.h"
 #include "profile/Encodings.h"
 #include "profile/FormLayout.h"
+#include "profile/LoadOnce.h"
 #include "profile/Marks.h"
 #include "profile/SaveFindings.h"
 #include "profile/Texts.h"
@@ -117,13 +118,8 @@ std::optional<std::string> SaveQuestion(const std::string& path) {
 
 void SaveProfile(const TChannelProfile& profile, const std::string& path,
                  const TWrittenFields& fields) {
-  // From the read the save merges into until the commit: two saves of one file land one after
-  // the other, and neither loses what the other wrote.
-  const rtl::TSaveLock lock(path);
-  ini::TBigIniFile file(path);
-  profile.Write(file, fields);
-  // Only a file that is really on disk is confirmed.
-  file.Commit();
+  // The window asked its question before; the save's own read is not inspected again.
+  TSaveSession(path, false).Save(profile, fields);
 }
 
 namespace {
