@@ -65,9 +65,12 @@ BENCHMARK(BM_SaveQuestion)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// qchannel set --name X, read to written, on the same file.
+// qchannel set --name X, read to written, on the same file: with 200-byte names each channel
+// gets a warning of its own, which set then says; with an installer's names (name_bytes 0) one
+// channel in seven does.
 void BM_SetName(benchmark::State& state) {
-  TScratchFile file(bench::ChannelFile(static_cast<int>(state.range(0)), 1, 200));
+  TScratchFile file(
+      bench::ChannelFile(static_cast<int>(state.range(0)), 1, static_cast<int>(state.range(1))));
   Measure(state, file, [&](const profile::TChannelProfile&) {
     qchannel::TConsole console;
     const int code = qchannel::Run({"qchannel", "set", file.Path(), "--name", "X"}, console);
@@ -75,8 +78,9 @@ void BM_SetName(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_SetName)
-    ->ArgName("channels")
-    ->Arg(100000)
+    ->ArgNames({"channels", "name_bytes"})
+    ->Args({100000, 200})
+    ->Args({100000, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
