@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <new>
-#include <ranges>
 #include <utility>
 
 #include "profile/Marks.h"
@@ -235,7 +234,7 @@ void TProfileWindow::ShowChannels(const profile::TFormChange& change) {
         FModel.SetChannels({});
         throw std::bad_alloc();
       }
-      FListExtent.Reset(FModel.Channels() | std::views::transform(&profile::TFormChannel::Name));
+      FListExtent.Reset(FModel.Channels(), &profile::TFormChannel::Name);
       UpdateListExtent();
       return;
     }
