@@ -18,6 +18,7 @@
 #include "Components/dialspin/PanelDialButton.h"
 #include "app/ErrorBox.h"
 #include "app/FProfile.h"
+#include "profile/Encodings.h"
 #include "profile/Texts.h"
 
 namespace {
@@ -122,9 +123,12 @@ void TProfileForm::SetUpExtras() {
   connect(DSE1, &QLineEdit::textChanged, this, [this](const QString& text) {
     UserInput([&] { FModel.SetPort(std::u16string(ansi::View(text))); });
   });
-  connect(RB6, &QRadioButton::toggled, this, [this](bool utf8) {
-    UserInput([&] { FModel.SetEncoding(utf8 ? irc::TEncoding::Utf8 : irc::TEncoding::Iso2022Jp); });
-  });
+  for (const profile::TEncodingRow& row : profile::Encodings()) {
+    connect(EncodingButton(row.Encoding), &QRadioButton::toggled, this,
+            [this, encoding = row.Encoding](bool checked) {
+              if (checked) UserInput([&] { FModel.SetEncoding(encoding); });
+            });
+  }
   connect(ComboBox3, &QComboBox::currentIndexChanged, this,
           [this](int entry) { UserInput([&] { FModel.SetStartEntry(entry); }); });
   connect(Edit2, &QLineEdit::textChanged, this, [this](const QString& text) {

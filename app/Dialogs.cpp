@@ -1,11 +1,12 @@
 #include "app/Dialogs.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <utility>
 
+#include "Components/ansitext/AnsiText.h"
 #include "app/ErrorBox.h"
+#include "rtl/PathName.h"
 
 namespace {
 
@@ -47,7 +48,9 @@ QStringList TFileDialog::NameFilters() const {
 
 QString TFileDialog::ApplyDefaultExt(const QString& fileName) const {
   if (DefaultExt.isEmpty() || fileName.isEmpty()) return fileName;
-  return QFileInfo(fileName).fileName().contains('.') ? fileName : fileName + '.' + DefaultExt;
+  return rtl::FileNameOf(ansi::View(fileName)).find(u'.') != std::u16string_view::npos
+             ? fileName
+             : fileName + '.' + DefaultExt;
 }
 
 void TFileDialog::Prepare(QFileDialog& dialog) const {

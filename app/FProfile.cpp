@@ -24,6 +24,7 @@
 #include "app/Edit.h"
 #include "app/ErrorBox.h"
 #include "app/Startup.h"
+#include "profile/Encodings.h"
 #include "profile/FormLayout.h"
 #include "profile/Texts.h"
 
@@ -49,6 +50,12 @@ Widget* Make(QWidget* parent, const profile::TControlLayout& control) {
   auto* widget = new Widget(parent);
   widget->setGeometry(control.Left, control.Top, control.Width, control.Height);
   return widget;
+}
+
+// The control's object name, by which tests find it.
+QString ObjectName(profile::TControl control) {
+  const std::string_view name = profile::ControlName(control);
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QString Caption(const profile::TControlLayout& control) {
@@ -176,61 +183,60 @@ TProfileForm::~TProfileForm() {
 void TProfileForm::CreateControls() {
   // Every control from the layout table, parents first; the table's captions, positions and
   // sizes are in pixels at 96 dots per inch.
-  std::map<std::string_view, QWidget*> made;
+  std::map<profile::TControl, QWidget*> made;
   for (const profile::TControlLayout& control : profile::FormLayout()) {
-    QWidget* parent = control.Parent.empty() ? FClient : made.at(control.Parent);
+    QWidget* parent = control.Parent ? made.at(*control.Parent) : FClient;
     QWidget* widget = CreateControl(control, parent);
-    widget->setObjectName(
-        QString::fromUtf8(control.Name.data(), static_cast<qsizetype>(control.Name.size())));
+    widget->setObjectName(ObjectName(control.Id));
     if (!control.Visible) widget->setVisible(false);
     if (!control.Enabled) widget->setEnabled(false);
-    made[control.Name] = widget;
+    made[control.Id] = widget;
   }
-  auto bind = [&made](auto*& field, std::string_view name) {
+  auto bind = [&made](auto*& field, profile::TControl name) {
     field = static_cast<std::remove_reference_t<decltype(field)>>(made.at(name));
   };
-  bind(Label1, "Label1");
-  bind(ComboBox1, "ComboBox1");
-  bind(Edit1, "Edit1");
-  bind(Label2, "Label2");
-  bind(Label3, "Label3");
-  bind(Label4, "Label4");
-  bind(Label5, "Label5");
-  bind(Label6, "Label6");
-  bind(DSE1, "DSE1");
-  bind(Label7, "Label7");
-  bind(RB6, "RB6");
-  bind(RB7, "RB7");
-  bind(GroupBox1, "GroupBox1");
-  bind(CheckListBox1, "CheckListBox1");
-  bind(GroupBox2, "GroupBox2");
-  bind(Edit3, "Edit3");
-  bind(Button1, "Button1");
-  bind(GroupBox3, "GroupBox3");
-  bind(Button2, "Button2");
-  bind(Label8, "Label8");
-  bind(Button3, "Button3");
-  bind(Button4, "Button4");
-  bind(ComboBox2, "ComboBox2");
-  bind(GroupBox4, "GroupBox4");
-  bind(ComboBox3, "ComboBox3");
-  bind(Label9, "Label9");
-  bind(Label10, "Label10");
-  bind(Edit2, "Edit2");
+  bind(Label1, profile::TControl::Label1);
+  bind(ComboBox1, profile::TControl::ComboBox1);
+  bind(Edit1, profile::TControl::Edit1);
+  bind(Label2, profile::TControl::Label2);
+  bind(Label3, profile::TControl::Label3);
+  bind(Label4, profile::TControl::Label4);
+  bind(Label5, profile::TControl::Label5);
+  bind(Label6, profile::TControl::Label6);
+  bind(DSE1, profile::TControl::DSE1);
+  bind(Label7, profile::TControl::Label7);
+  bind(RB6, profile::TControl::RB6);
+  bind(RB7, profile::TControl::RB7);
+  bind(GroupBox1, profile::TControl::GroupBox1);
+  bind(CheckListBox1, profile::TControl::CheckListBox1);
+  bind(GroupBox2, profile::TControl::GroupBox2);
+  bind(Edit3, profile::TControl::Edit3);
+  bind(Button1, profile::TControl::Button1);
+  bind(GroupBox3, profile::TControl::GroupBox3);
+  bind(Button2, profile::TControl::Button2);
+  bind(Label8, profile::TControl::Label8);
+  bind(Button3, profile::TControl::Button3);
+  bind(Button4, profile::TControl::Button4);
+  bind(ComboBox2, profile::TControl::ComboBox2);
+  bind(GroupBox4, profile::TControl::GroupBox4);
+  bind(ComboBox3, profile::TControl::ComboBox3);
+  bind(Label9, profile::TControl::Label9);
+  bind(Label10, profile::TControl::Label10);
+  bind(Edit2, profile::TControl::Edit2);
 
   // What a screen reader reads for each control where its caption does not say it: a label
   // beside a field becomes its buddy, which names it (and labels a combo box, whose name is its
   // value); a list or a box is named by a caption; a note beside a control describes it.
   for (const profile::TControlName& name : profile::ControlNames()) {
     QWidget* control = made.at(name.Control);
-    if (!name.NamedBy.empty()) {
-      if (auto* label = qobject_cast<QLabel*>(made.at(name.NamedBy)))
+    if (name.NamedBy) {
+      if (auto* label = qobject_cast<QLabel*>(made.at(*name.NamedBy)))
         label->setBuddy(control);
       else
-        control->setAccessibleName(Caption(profile::Control(name.NamedBy)));
+        control->setAccessibleName(Caption(profile::Control(*name.NamedBy)));
     }
-    if (!name.DescribedBy.empty())
-      control->setAccessibleDescription(Caption(profile::Control(name.DescribedBy)));
+    if (name.DescribedBy)
+      control->setAccessibleDescription(Caption(profile::Control(*name.DescribedBy)));
   }
 
   // Limits before the value, so the value is kept within them.
@@ -265,11 +271,14 @@ void TProfileForm::CreateControls() {
     edit->setMaxLength(std::numeric_limits<int>::max());
 }
 
+QRadioButton* TProfileForm::EncodingButton(irc::TEncoding encoding) const {
+  return findChild<QRadioButton*>(ObjectName(profile::EncodingRow(encoding).Control));
+}
+
 void TProfileForm::SetTabOrder() {
   QWidget* previous = nullptr;
-  for (const std::string_view name : profile::TabOrder()) {
-    auto* widget =
-        findChild<QWidget*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  for (const profile::TControl name : profile::TabOrder()) {
+    auto* widget = findChild<QWidget*>(ObjectName(name));
     if (previous) setTabOrder(previous, widget);
     previous = widget;
   }
@@ -278,7 +287,8 @@ void TProfileForm::SetTabOrder() {
   auto tabStopFollowsCheck = [](QRadioButton* button) {
     button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
   };
-  for (QRadioButton* button : {RB6, RB7}) {
+  for (const profile::TEncodingRow& row : profile::Encodings()) {
+    QRadioButton* button = EncodingButton(row.Encoding);
     tabStopFollowsCheck(button);
     connect(button, &QRadioButton::toggled, button,
             [button, tabStopFollowsCheck] { tabStopFollowsCheck(button); });

@@ -112,6 +112,8 @@ class TProfileForm : public QWidget {
   void CreateControls();
   void BindEvents();
   void SetTabOrder();
+  // The radio button that chooses encoding.
+  QRadioButton* EncodingButton(irc::TEncoding encoding) const;
 
   // The server catalogue: each group of ComboBox1 with its servers.
   std::unique_ptr<profile::TServerCatalogue> ServerList;

@@ -63,7 +63,7 @@ void TProfileForm::ShowChange(const profile::TFormChange& change) {
     ComboBox2->setEditText(ansi::FromUtf16(form.Server));
   if (change.Has(TFormPart::Port) && ansi::View(DSE1->text()) != form.Port)
     DSE1->SetValue(profile::PortSpin().Value(form.Port));
-  if (change.Has(TFormPart::Encoding)) (form.UseUTF8 ? RB6 : RB7)->setChecked(true);
+  if (change.Has(TFormPart::Encoding)) EncodingButton(form.Encoding)->setChecked(true);
   if (change.Has(TFormPart::Channels)) ShowChannels(change);
   if (change.Has(TFormPart::Encoding)) MarkChannels(0, CheckListBox1->count() - 1);
   if (change.Has(TFormPart::StartList)) RefreshStartList();

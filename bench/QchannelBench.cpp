@@ -7,66 +7,19 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchFiles.h"
 #include "cli/Qchannel.h"
 #include "profile/Form.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-namespace stdfs = std::filesystem;
-
-double Ms(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// A folder of files for the run, removed at its end.
-class TScratch {
- public:
-  TScratch() {
-    path_ =
-        stdfs::temp_directory_path() / ("qchannel-bench-" + std::to_string(std::random_device()()));
-    stdfs::create_directories(path_);
-  }
-  ~TScratch() {
-    std::error_code ignored;
-    stdfs::remove_all(path_, ignored);
-  }
-  TScratch(const TScratch&) = delete;
-  TScratch& operator=(const TScratch&) = delete;
-
-  std::string Put(const std::string& name, const std::string& bytes) const {
-    const std::string path = (path_ / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-
- private:
-  stdfs::path path_;
-};
-
-// A file as the window writes it: Japanese names and message, some names long enough to be
-// marked, every fifth channel not joined automatically.
-std::string ChannelFile(int channels, int seed) {
-  std::string text = "[Dest]\r\nName=\x83\x54\x83\x93\x83\x76\x83\x8B " + std::to_string(seed) +
-                     "\r\nServer=irc" + std::to_string(seed) +
-                     ".example.net\r\nPort=6667\r\nUseUTF8=" + std::to_string(seed % 2) +
-                     "\r\n\r\n[Channels]\r\nCount=" + std::to_string(channels) + "\r\n";
-  for (int n = 1; n <= channels; ++n) {
-    std::string name =
-        n % 3 ? "#channel" + std::to_string(n) : "#\x93\xFA\x96\x7B" + std::to_string(n);
-    if (n % 7 == 0) name += std::string(50, 'x');
-    text += "Name." + std::to_string(n) + "=" + name + "\r\nAutoConnect." + std::to_string(n) +
-            "=" + (n % 5 ? "1" : "0") + "\r\n";
-  }
-  text += "\r\n[Start]\r\nChannel=#channel1\r\nMessage=\x82\xE6\x82\xA4\x82\xB1\x82\xBB\r\n\r\n";
-  return text;
-}
+using bench::ChannelFile;
+using bench::Ms;
+using bench::TScratch;
 
 void Measure(benchmark::State& state, const std::vector<std::string>& files) {
   std::vector<std::string> arguments = {"qchannel", "check"};

@@ -1,74 +1,38 @@
 // What a save costs beside a load of the same file, in the same iteration: the question asked
-// before a save (the file's inspection) and qchannel set as a whole. Each should grow with the
-// file as its load does.
+// before a save (the file's inspection), qchannel set as a whole, and the window's save into a
+// file of five million sections. Each should grow with the file as its load does.
 //
 // Counters: load_ms and work_ms are the mean times of the load and of the work measured; ratio is
 // work / load.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
-#include <vector>
 
+#include "bench/BenchFiles.h"
 #include "cli/Qchannel.h"
 #include "profile/Form.h"
-#include "profile/SaveFindings.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-namespace stdfs = std::filesystem;
+using bench::Ms;
 
-double Ms(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// A file in a folder of its own, removed at the end of the run.
+// A file of the run, put back before each iteration, as the work may change it.
 class TScratchFile {
  public:
-  explicit TScratchFile(std::string bytes) : bytes_(std::move(bytes)) {
-    folder_ =
-        stdfs::temp_directory_path() / ("save-bench-" + std::to_string(std::random_device()()));
-    stdfs::create_directories(folder_);
-    path_ = (folder_ / "big.qchannel").string();
-    Reset();
-  }
-  ~TScratchFile() {
-    std::error_code ignored;
-    stdfs::remove_all(folder_, ignored);
-  }
-  TScratchFile(const TScratchFile&) = delete;
-  TScratchFile& operator=(const TScratchFile&) = delete;
-
-  void Reset() const { std::ofstream(path_, std::ios::binary) << bytes_; }
+  explicit TScratchFile(std::string bytes) : bytes_(std::move(bytes)) { Reset(); }
+  void Reset() { path_ = scratch_.Put("big.qchannel", bytes_); }
   const std::string& Path() const { return path_; }
 
  private:
+  bench::TScratch scratch_;
   std::string bytes_;
-  stdfs::path folder_;
   std::string path_;
 };
 
-// n channels with names of nameBytes bytes, as the window writes them.
-std::string Channels(int n, int nameBytes) {
-  std::string text =
-      "[Dest]\r\nName=Net\r\nServer=irc.example.net\r\nPort=6667\r\nUseUTF8=0\r\n\r\n"
-      "[Channels]\r\nCount=" +
-      std::to_string(n) + "\r\n";
-  for (int i = 1; i <= n; ++i) {
-    std::string name = "#" + std::to_string(i);
-    name += std::string(static_cast<std::size_t>(nameBytes) - name.size(), 'x');
-    text += "Name." + std::to_string(i) + "=" + name + "\r\nAutoConnect." + std::to_string(i) +
-            "=1\r\n";
-  }
-  return text + "\r\n[Start]\r\nChannel=\r\nMessage=\r\n\r\n";
-}
-
 template <typename Work>
-void Measure(benchmark::State& state, const TScratchFile& file, Work work) {
+void Measure(benchmark::State& state, TScratchFile& file, Work work) {
   double loadMs = 0, workMs = 0;
   for (auto _ : state) {
     file.Reset();
@@ -76,7 +40,7 @@ void Measure(benchmark::State& state, const TScratchFile& file, Work work) {
     profile::TChannelProfile loaded = profile::LoadProfile(file.Path());
     benchmark::DoNotOptimize(loaded.Channels.data());
     const auto t1 = Clock::now();
-    work();
+    work(loaded);
     const auto t2 = Clock::now();
     loadMs += Ms(t1 - t0);
     workMs += Ms(t2 - t1);
@@ -90,8 +54,10 @@ void Measure(benchmark::State& state, const TScratchFile& file, Work work) {
 
 // The question before a save of 100,000 channels with names of 200 bytes (about 24 MB).
 void BM_SaveQuestion(benchmark::State& state) {
-  const TScratchFile file(Channels(static_cast<int>(state.range(0)), 200));
-  Measure(state, file, [&] { benchmark::DoNotOptimize(profile::SaveQuestion(file.Path())); });
+  TScratchFile file(bench::ChannelFile(static_cast<int>(state.range(0)), 1, 200));
+  Measure(state, file, [&](const profile::TChannelProfile&) {
+    benchmark::DoNotOptimize(profile::SaveQuestion(file.Path()));
+  });
 }
 BENCHMARK(BM_SaveQuestion)
     ->ArgName("channels")
@@ -101,8 +67,8 @@ BENCHMARK(BM_SaveQuestion)
 
 // qchannel set --name X, read to written, on the same file.
 void BM_SetName(benchmark::State& state) {
-  const TScratchFile file(Channels(static_cast<int>(state.range(0)), 200));
-  Measure(state, file, [&] {
+  TScratchFile file(bench::ChannelFile(static_cast<int>(state.range(0)), 1, 200));
+  Measure(state, file, [&](const profile::TChannelProfile&) {
     qchannel::TConsole console;
     const int code = qchannel::Run({"qchannel", "set", file.Path(), "--name", "X"}, console);
     if (code != qchannel::kDone) state.SkipWithError(console.Err.c_str());
@@ -111,6 +77,36 @@ void BM_SetName(benchmark::State& state) {
 BENCHMARK(BM_SetName)
     ->ArgName("channels")
     ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// A channel file followed by sections of other programs, each a header of a short name (so that
+// five million stay within the load bound).
+std::string ManySections(int sections) {
+  std::string text = bench::ChannelFile(1);
+  text.reserve(text.size() + static_cast<std::size_t>(sections) * 10);
+  constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  for (int n = 0; n < sections; ++n) {
+    text += '[';
+    for (int rest = n; rest > 0 || text.back() == '['; rest /= 36) text += kDigits[rest % 36];
+    text += "]\r\n";
+  }
+  return text;
+}
+
+// The window's save of a changed name into a file of five million sections.
+void BM_SaveManySections(benchmark::State& state) {
+  TScratchFile file(ManySections(static_cast<int>(state.range(0))));
+  Measure(state, file, [&](const profile::TChannelProfile& loaded) {
+    profile::TChannelProfile changed = loaded;
+    changed.Name = "X";
+    profile::SaveProfile(changed, file.Path());
+  });
+}
+BENCHMARK(BM_SaveManySections)
+    ->ArgName("sections")
+    ->Arg(5000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

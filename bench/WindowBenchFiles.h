@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/BenchFiles.h"
 #include "ini/BigIni.h"
 #include "profile/ChannelFile.h"
 
@@ -24,10 +25,6 @@ inline std::string ChannelFileBytes(int channels) {
   }
   bytes += "\r\n[Start]\r\nChannel=#channel1\r\nMessage=hello\r\n\r\n";
   return bytes;
-}
-
-inline double Ms(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
 }
 
 // What the reads return goes here, so that the compiler keeps them.

@@ -15,6 +15,7 @@
 #include "cli/Qchannel.h"
 #include "ini/LoadLimit.h"
 #include "profile/CommandLine.h"
+#include "profile/Encodings.h"
 #include "profile/Form.h"
 #include "profile/FormLayout.h"
 #include "profile/LoadOnce.h"
@@ -41,16 +42,26 @@ using profile::TField;
 
 // Control characters of a file's text or an argument would act on the terminal; they are shown
 // as their pictures (U+2400 and on) instead.
-void PutLine(std::string& to, std::string_view line) {
-  for (const char c : line) {
+void PutText(std::string& to, std::string_view text) {
+  auto control = [](char c) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20)
-      rtl::AppendUtf8(0x2400 + byte, to);
-    else if (byte == 0x7F)
-      rtl::AppendUtf8(0x2421, to);
-    else
-      to += c;
+    return byte < 0x20 || byte == 0x7F;
+  };
+  while (!text.empty()) {
+    // The text between control characters goes in one piece: set may say something of each of
+    // a hundred thousand channels.
+    std::size_t plain = 0;
+    while (plain < text.size() && !control(text[plain])) ++plain;
+    to.append(text.substr(0, plain));
+    if (plain == text.size()) return;
+    const auto byte = static_cast<unsigned char>(text[plain]);
+    rtl::AppendUtf8(byte == 0x7F ? 0x2421 : 0x2400 + byte, to);
+    text.remove_prefix(plain + 1);
   }
+}
+
+void PutLine(std::string& to, std::string_view line) {
+  PutText(to, line);
   to += '\n';
 }
 
@@ -72,9 +83,19 @@ std::string FieldName(TField field) {
   return profile::DefaultFieldNames()[static_cast<std::size_t>(field)];
 }
 
-// How a message names a channel: the channel list's caption and the name.
-std::string ChannelPrefix(std::u16string_view name) {
-  return FieldName(TField::Channel) + "「" + Utf8(name) + "」: ";
+// How a message names a channel: the channel list's caption and the name, then what is said of
+// it.
+std::string ChannelPrefix(std::u16string_view name, std::string_view said = {}) {
+  const std::string& field =
+      profile::DefaultFieldNames()[static_cast<std::size_t>(TField::Channel)];
+  constexpr std::string_view open = "「", close = "」: ";
+  // Built in one piece of its own size: set may mark each of a hundred thousand channels.
+  std::string text;
+  text.reserve(field.size() + open.size() + name.size() + close.size() + said.size());
+  text.append(field).append(open);
+  rtl::AppendUtf16AsUtf8(name, text);
+  text.append(close).append(said);
+  return text;
 }
 
 // A mistake on the command line: the core's refusal, with the program's name.
@@ -119,7 +140,7 @@ struct TFindings {
   void Refusals(const std::vector<std::u16string>& names) {
     for (const std::u16string& name : names)
       if (std::string refusal = profile::RefusalText(name); !refusal.empty())
-        Errors.push_back(ChannelPrefix(name) + refusal);
+        Errors.push_back(ChannelPrefix(name, refusal));
   }
   // The window's marks: channel names a server would cut or clients send differently, a start
   // message longer than one IRC line.
@@ -127,7 +148,7 @@ struct TFindings {
     const irc::TEncoding encoding = profile::EncodingOf(form);
     for (const profile::TFormChannel& channel : form.Channels)
       if (std::string mark = profile::ChannelMarkText(channel.Name, encoding); !mark.empty())
-        Warnings.push_back(ChannelPrefix(channel.Name) + mark);
+        Warnings.push_back(ChannelPrefix(channel.Name, mark));
     const std::u16string_view start =
         form.StartEntry > 0 ? std::u16string_view(form.Channels[form.StartEntry - 1].Name)
                             : std::u16string_view();
@@ -139,6 +160,14 @@ struct TFindings {
   // One line per problem: a mark of several sentences keeps its first, which says what was
   // measured, before each of the others.
   void Put(std::string& to, std::string_view prefix, bool labelled) const {
+    // Room for it all at once (more where a warning has several sentences): the lines of a
+    // hundred thousand marked channels are several times the size of their file.
+    std::size_t room = 0;
+    for (const auto* list : {&Errors, &Questions, &Warnings})
+      for (const std::string& text : *list)
+        room += (prefix.size() + 32) * (1 + std::count(text.begin(), text.end(), '\n')) +
+                2 * text.size();
+    to.reserve(to.size() + room);
     for (const std::string& error : Errors)
       PutLines(to, std::string(prefix) + (labelled ? "エラー: " : ""), error);
     for (const std::string& question : Questions)
@@ -157,7 +186,8 @@ struct TFindings {
       std::string_view rest = std::string_view(warning).substr(head + 1);
       while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
-        PutLine(to, lead + std::string(rest.substr(0, end)));
+        PutText(to, lead);
+        PutLine(to, rest.substr(0, end));
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);
       }
@@ -281,9 +311,9 @@ std::vector<std::u16string> DecodedNames(const profile::TChannelProfile& profile
 
 // A file whose other content the save would lose is the window's question; here it is refused
 // unless --force says yes.
-bool SaveRefused(const std::string& path, bool force, TConsole& console) {
+bool SaveRefused(const profile::TSaveSession& session, bool force, TConsole& console) {
   if (force) return false;
-  const std::optional<std::string> question = profile::SaveQuestion(path);
+  const std::optional<std::string> question = session.Question();
   if (!question) return false;
   PutLines(console.Err, "", *question);
   PutLine(console.Err, "保存しませんでした。保存するには --force を付けてください。");
@@ -305,14 +335,15 @@ int Show(const TArguments& parsed, TConsole& console) {
   }
   const profile::TChannelProfile profile = LoadExisting(path);
   const profile::TFormText form = profile::FormFromProfile(profile);
-  auto caption = [](std::string_view control) {
+  auto caption = [](profile::TControl control) {
     return std::string(profile::Control(control).Caption);
   };
   std::string& out = console.Out;
   PutLine(out, FieldName(TField::Name) + ": " + Utf8(form.Name));
   PutLine(out, FieldName(TField::Server) + ": " + Utf8(form.Server));
   PutLine(out, FieldName(TField::Port) + ": " + Utf8(form.Port));
-  PutLine(out, caption("Label7") + ": " + caption(form.UseUTF8 ? "RB6" : "RB7"));
+  PutLine(out, caption(profile::TControl::Label7) + ": " +
+                   std::string(profile::EncodingCaption(form.Encoding)));
   PutLine(out, FieldName(TField::Channel) + ":");
   for (const profile::TFormChannel& channel : form.Channels)
     PutLine(out, std::string(channel.AutoConnect ? "  [x] " : "  [ ] ") + Utf8(channel.Name));
@@ -367,12 +398,13 @@ int Set(const TArguments& parsed, TConsole& console) {
   const std::string& path = OneFile(parsed);
   if (parsed.Has("--start") && parsed.Has("--no-start"))
     throw EUsage("--start と --no-start は一緒には使えません。");
-  std::optional<bool> utf8;
-  if (const std::string* encoding = parsed.Value("--encoding")) {
-    if (*encoding != "utf-8" && *encoding != "iso-2022-jp")
-      throw EUsage("--encoding には utf-8 か iso-2022-jp を指定してください (「" + *encoding +
-                   "」が指定されました)。");
-    utf8 = *encoding == "utf-8";
+  std::optional<irc::TEncoding> encoding;
+  if (const std::string* named = parsed.Value("--encoding")) {
+    encoding = profile::EncodingNamed(&profile::TEncodingRow::CommandName, *named);
+    if (!encoding)
+      throw EUsage("--encoding には " +
+                   profile::EncodingChoices(&profile::TEncodingRow::CommandName) +
+                   " を指定してください (「" + *named + "」が指定されました)。");
   }
   // Every value is read before the file, so a mistake is told before anything is opened.
   auto text = [&](std::string_view option) -> std::optional<std::u16string> {
@@ -400,9 +432,12 @@ int Set(const TArguments& parsed, TConsole& console) {
     }
   }
 
-  const bool exists = rtl::PathKind(path) != rtl::TPathKind::Missing;
+  // Read once, and held from that read to the commit, so that another save in between is
+  // neither lost nor overwritten with what this one read before it.
+  profile::TSaveSession session(path);
+  const bool exists = session.Exists();
   profile::TChannelProfile profile =
-      exists ? profile::LoadProfile(path) : profile::EncodeForm(profile::DefaultForm()).Profile;
+      exists ? session.Load() : profile::EncodeForm(profile::DefaultForm()).Profile;
 
   // Only what is named changes; each text passes the window's encoder, which finds every
   // problem of every field in one pass.
@@ -410,9 +445,8 @@ int Set(const TArguments& parsed, TConsole& console) {
   profile::TTextEncoder encoder;
   if (name) profile.Name = encoder.Encode(*name, TField::Name);
   if (server) profile.Server = encoder.Encode(*server, TField::Server);
-  // Text that is no number is no port either, as in the window's field.
-  if (port) profile.Port = profile::PortSpin().TextValue(*port).value_or(0);
-  if (utf8) profile.UseUTF8 = *utf8;
+  if (port) profile.Port = profile::TypedPort(*port);
+  if (encoding) profile.Encoding = *encoding;
   if (!typed.empty()) {
     std::vector<std::u16string> names;
     std::vector<bool> marks;
@@ -451,7 +485,11 @@ int Set(const TArguments& parsed, TConsole& console) {
   if (message) profile.Message = encoder.Encode(*message, TField::Message);
 
   findings.Problems(encoder.Problems());
-  findings.Problems(profile.Problems());
+  std::vector<profile::TProblem> problems = profile.Problems();
+  // A port given is named as given, as the window names what was typed; one read from the file
+  // is named as the file holds it.
+  if (port) profile::NamePortAsTyped(problems, *port);
+  findings.Problems(problems);
   // A typed name counts as given even where none of it could be encoded, as in the window; so
   // does a channel refused above, which has its own message already.
   findings.Readiness(name ? *name : rtl::DecodeCp932Lossless(profile.Name),
@@ -460,17 +498,17 @@ int Set(const TArguments& parsed, TConsole& console) {
     findings.Put(console.Err, path + ": ", false);
     return kProblems;
   }
-  if (exists && SaveRefused(path, parsed.Has("--force"), console)) return kProblems;
+  if (exists && SaveRefused(session, parsed.Has("--force"), console)) return kProblems;
   // Only the fields named change; every other line stays as the file has it.
   profile::TWrittenFields fields;
   fields.Name = name.has_value();
   fields.Server = server.has_value();
   fields.Port = port.has_value();
-  fields.Encoding = utf8.has_value();
+  fields.Encoding = encoding.has_value();
   fields.Channels = !typed.empty();
   fields.StartChannel = !typed.empty() || start || parsed.Has("--no-start");
   fields.Message = message.has_value();
-  profile::SaveProfile(profile, path, fields);
+  session.Save(profile, fields);
   findings.Marks(profile::FormFromProfile(profile));
   findings.Put(console.Err, path + ": ", true);
   PutLine(console.Out, profile::SavedMessage(profile::DisplayName(path)));
@@ -639,7 +677,7 @@ int New(const TArguments& parsed, TConsole& console) {
   for (std::size_t i = 0; i < targets.size(); ++i) {
     // Only --force gets here with an existing file: it answers the window's question too.
     if (rtl::PathKind(targets[i].Path) == rtl::TPathKind::Missing) continue;
-    const rtl::TTextBuffer bytes = ini::ReadBounded(targets[i].Path, 0);
+    const rtl::TTextBuffer bytes = ini::ReadBounded(targets[i].Path, ini::kFileReadBuffer);
     before[i].emplace(bytes.Data.get(), bytes.Size);
   }
   TUndo undo;

@@ -12,6 +12,7 @@
 
 #include "ini/BigIni.h"
 #include "ini/LineRules.h"
+#include "profile/Encodings.h"
 #include "profile/SaveFindings.h"
 #include "profile/Texts.h"
 #include "profile/WindowsNames.h"
@@ -24,10 +25,6 @@
 namespace qchannel {
 
 namespace {
-
-// Encoding names as the document spells them.
-constexpr std::string_view kUtf8 = "utf-8";
-constexpr std::string_view kIso2022Jp = "iso-2022-jp";
 
 std::string Utf8(std::u16string_view text) {
   return rtl::Utf16ToUtf8(text);
@@ -486,9 +483,13 @@ TSpec ReadSpec(const TJson& object, const std::string& pointer, bool withFile,
   if (const TJson* encoding = members.Find("encoding")) {
     const std::string* text =
         encoding->is_string() ? &encoding->get_ref<const std::string&>() : nullptr;
-    if (!text || (*text != kUtf8 && *text != kIso2022Jp))
-      members.Fail(members.Pointer("encoding"), "\"utf-8\" か \"iso-2022-jp\" が必要です。");
-    form.UseUTF8 = *text == kUtf8;
+    const std::optional<irc::TEncoding> named =
+        text ? profile::EncodingNamed(&profile::TEncodingRow::JsonName, *text) : std::nullopt;
+    if (!named)
+      members.Fail(
+          members.Pointer("encoding"),
+          profile::EncodingChoices(&profile::TEncodingRow::JsonName, "\"") + " が必要です。");
+    form.Encoding = *named;
   }
   if (const TJson* channels = members.Find("channels")) {
     if (!channels->is_array()) members.Fail(members.Pointer("channels"), "配列が必要です。");
@@ -544,7 +545,7 @@ TJson ShowJson(const profile::TChannelProfile& profile, std::string_view fileByt
   document["name"] = Utf8(form.Name);
   document["server"] = Utf8(form.Server);
   document["port"] = profile::PortSpin().Value(form.Port);
-  document["encoding"] = form.UseUTF8 ? kUtf8 : kIso2022Jp;
+  document["encoding"] = profile::EncodingRow(form.Encoding).JsonName;
   TJson channels = TJson::array();
   for (const profile::TFormChannel& channel : form.Channels)
     channels.push_back({{"name", Utf8(channel.Name)}, {"autoConnect", channel.AutoConnect}});

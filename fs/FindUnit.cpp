@@ -6,6 +6,7 @@
 
 #include "fs/FindFolder.h"
 #include "rtl/CaseFold.h"
+#include "rtl/PathName.h"
 #include "rtl/Utf8.h"
 
 namespace fs_detail {
@@ -63,21 +64,10 @@ using fs_detail::FoldedUnits;
 using fs_detail::MatchUnits;
 using fs_detail::Units;
 
-// Where the folder part of a path ends: one past its last separator, 0 when it has none.
-std::size_t FolderLength(std::string_view path) {
-#ifdef _WIN32
-  // UTF-8: no byte of a character beyond ASCII is a separator.
-  const std::size_t last = path.find_last_of("\\:");
-#else
-  const std::size_t last = path.rfind('/');
-#endif
-  return last == std::string_view::npos ? 0 : last + 1;
-}
-
 }  // namespace
 
 TFileFind::TFileFind(std::string_view path, int attr) {
-  FFolder = std::string(path.substr(0, FolderLength(path)));
+  FFolder = std::string(path.substr(0, rtl::FolderLength(path)));
   // A NUL would cut the path short and list some other folder.
   if (path.find('\0') != std::string_view::npos) return;
   std::string_view mask = path.substr(FFolder.size());

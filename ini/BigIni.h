@@ -108,7 +108,7 @@ class TBigIniFile {
   virtual void WriteTime(std::string_view section, std::string_view key, rtl::TDateTime value);
 
   bool Modified = false;
-  int TextBufferSize = 28672;
+  int TextBufferSize = kFileReadBuffer;
   // A file past this many bytes is not read (its bytes counted as they arrive), and a write-back
   // that would make a larger file writes nothing: either way FileTooLarge (LoadLimit.h) says so.
   // A document that is saved can so always be loaded again.

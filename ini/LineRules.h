@@ -17,7 +17,13 @@ static_assert(kUnwritableBytes[2] == rtl::kEndOfFileMark);
 
 // The first byte of text that a written line cannot hold, or npos.
 inline std::size_t FirstUnwritable(std::string_view text) {
-  return text.find_first_of(kUnwritableBytes);
+  // One comparison rules out nearly every byte; find_first_of asks each byte of the set in turn,
+  // which a save of every channel's name pays twice.
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) <= 0x1A &&
+        kUnwritableBytes.find(text[i]) != std::string_view::npos)
+      return i;
+  return std::string_view::npos;
 }
 
 // A section header: "[", the name, "]", nothing around them.

@@ -14,6 +14,10 @@ namespace ini {
 // and still stops a file that would fill the memory before a byte of it is read.
 inline constexpr std::uint64_t kMaxChannelFileBytes = std::uint64_t{64} << 20;
 
+// The buffer a channel file is read through, by the document's load and by every other whole
+// read of the file, so that each costs what a load does.
+inline constexpr int kFileReadBuffer = 28672;
+
 // The one error of a file past the bound, for a read and a save alike: rtl::EInOutError
 // (TooLarge) naming the file and the bound.
 rtl::EInOutError FileTooLarge(const std::string& fileName, std::uint64_t limit);

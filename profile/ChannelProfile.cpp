@@ -8,10 +8,13 @@
 #include "ini/ClientView.h"
 #include "ini/KeyText.h"
 #include "ini/LineRules.h"
+#include "profile/Encodings.h"
 #include "profile/FormLayout.h"
 #include "profile/SaveFindings.h"
+#include "profile/Texts.h"
 #include "rtl/Cp932.h"
 #include "rtl/PathKind.h"
+#include "rtl/PathName.h"
 #include "rtl/Utf16.h"
 #include "rtl/Utf8.h"
 
@@ -57,20 +60,17 @@ bool FindControl(std::string_view bytes, TField field, std::string_view channel,
 }  // namespace
 
 std::string DisplayName(std::string_view path) {
-#ifdef _WIN32
-  const std::size_t slash = path.find_last_of("\\/:");
-#else
-  const std::size_t slash = path.find_last_of('/');
-#endif
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  return std::string(rtl::FileNameOf(path));
 }
 
 const TFieldNames& DefaultFieldNames() {
   // The captions the user reads beside each field; the server field has no visible one.
-  static const TFieldNames names = {
-      std::string(Control("Label3").Caption),    "サーバー",
-      std::string(Control("Label6").Caption),    std::string(Control("GroupBox1").Caption),
-      std::string(Control("GroupBox4").Caption), std::string(Control("Label10").Caption)};
+  static const TFieldNames names = {std::string(Control(TControl::Label3).Caption),
+                                    "サーバー",
+                                    std::string(Control(TControl::Label6).Caption),
+                                    std::string(Control(TControl::GroupBox1).Caption),
+                                    std::string(Control(TControl::GroupBox4).Caption),
+                                    std::string(Control(TControl::Label10).Caption)};
   return names;
 }
 
@@ -83,8 +83,7 @@ std::string Describe(const std::vector<TProblem>& problems, const TFieldNames& n
       // The value as the user typed it: the field still shows it behind the message.
       text += "「" + field + "」" +
               (problem.Port.empty() ? "が空です。" : "の「" + problem.Port + "」は使えません。") +
-              std::to_string(ChannelFile::MinPort) + " から " +
-              std::to_string(ChannelFile::MaxPort) + " までの数を入力してください。";
+              PortRangeText() + "を入力してください。";
       continue;
     }
     text += field;
@@ -195,7 +194,8 @@ void TChannelProfile::Read(ini::TBigIniFile& file) {
   Name = file.ReadString(cf::Dest, cf::Name, "");
   Server = file.ReadString(cf::Dest, cf::Server, "");
   Port = file.ReadInteger(cf::Dest, cf::Port, cf::DefaultPort);
-  UseUTF8 = file.ReadBool(cf::Dest, cf::UseUTF8, false);
+  Encoding =
+      EncodingOfFileValue(file.ReadInteger(cf::Dest, cf::UseUTF8, DefaultEncodingFileValue()));
   Channels.clear();
   Channels.reserve(static_cast<std::size_t>(std::max(count, 0)));
   for (int n = 1; n <= count; ++n)
@@ -266,7 +266,7 @@ void TChannelProfile::Write(ini::TBigIniFile& file, const TWrittenFields& fields
   if (wanted(fields.Port, cf::Dest, cf::Port))
     file.WriteInteger(cf::Dest, cf::Port, static_cast<std::int32_t>(Port));
   if (wanted(fields.Encoding, cf::Dest, cf::UseUTF8))
-    file.WriteBool(cf::Dest, cf::UseUTF8, UseUTF8);
+    file.WriteInteger(cf::Dest, cf::UseUTF8, EncodingRow(Encoding).FileValue);
   if (wanted(fields.Channels, cf::Channels, cf::Count))
     file.WriteInteger(cf::Channels, cf::Count, static_cast<std::int32_t>(Channels.size()));
   for (std::size_t i = 0; fields.Channels && i < Channels.size(); ++i) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "profile/ChannelFile.h"
+#include "profile/IrcRules.h"
 
 namespace ini {
 class TBigIniFile;
@@ -51,7 +52,7 @@ struct TProblem {
 std::string Describe(const std::vector<TProblem>& problems,
                      const TFieldNames& names = DefaultFieldNames());
 
-// The file's name without its folder (the platform's separators), as messages show it.
+// The file's name without its folder (rtl::FileNameOf), as messages show it.
 std::string DisplayName(std::string_view path);
 
 // A failure of a profile's own rules: the message is for the user.
@@ -90,7 +91,7 @@ class TChannelProfile {
   std::string Server;
   // Wide enough for any value a field can hold; a file holds 1 to 65535.
   std::int64_t Port = ChannelFile::DefaultPort;
-  bool UseUTF8 = false;
+  irc::TEncoding Encoding = irc::TEncoding::Iso2022Jp;
   std::vector<TChannelEntry> Channels;
   std::string StartChannel;  // empty: none
   std::string Message;

@@ -1,8 +1,12 @@
 #include "profile/Form.h"
 
+#include <iterator>
+
 #include "ini/BigIni.h"
 #include "ini/LoadLimit.h"
+#include "profile/Encodings.h"
 #include "profile/FormLayout.h"
+#include "profile/LoadOnce.h"
 #include "profile/Marks.h"
 #include "profile/SaveFindings.h"
 #include "profile/Texts.h"
@@ -27,10 +31,21 @@ const dialspin::TSpinValue& PortSpin() {
   return spin;
 }
 
+std::int64_t TypedPort(std::u16string_view text) {
+  return PortSpin().TextValue(text).value_or(0);
+}
+
+void NamePortAsTyped(std::vector<TProblem>& problems, std::u16string_view typed) {
+  for (TProblem& problem : problems)
+    if (problem.Kind == TProblem::PortRange) problem.Port = rtl::Utf16ToUtf8(typed);
+}
+
 TFormText DefaultForm() {
   TFormText form;
   form.Port = PortSpin().Format(PortField().Value);
-  form.UseUTF8 = Control("RB6").Checked;
+  // The encoding whose radio button the window starts with.
+  for (const TEncodingRow& row : Encodings())
+    if (Control(row.Control).Checked) form.Encoding = row.Encoding;
   return form;
 }
 
@@ -40,9 +55,8 @@ TEncodedForm EncodeForm(const TFormText& form) {
   TChannelProfile& profile = result.Profile;
   profile.Name = encoder.Encode(form.Name, TField::Name);
   profile.Server = encoder.Encode(form.Server, TField::Server);
-  // Text that is no number is no port either; a port outside the range is refused below.
-  profile.Port = PortSpin().TextValue(form.Port).value_or(0);
-  profile.UseUTF8 = form.UseUTF8;
+  profile.Port = TypedPort(form.Port);
+  profile.Encoding = form.Encoding;
   profile.Channels.reserve(form.Channels.size());
   for (const TFormChannel& channel : form.Channels)
     profile.Channels.push_back(
@@ -53,11 +67,10 @@ TEncodedForm EncodeForm(const TFormText& form) {
   profile.Message = encoder.Encode(form.Message, TField::Message);
 
   result.Problems = encoder.Problems();
-  for (TProblem& problem : profile.Problems()) {
-    // Named as the field shows it, which is not always the number it reads as.
-    if (problem.Kind == TProblem::PortRange) problem.Port = rtl::Utf16ToUtf8(form.Port);
-    result.Problems.push_back(std::move(problem));
-  }
+  std::vector<TProblem> problems = profile.Problems();
+  NamePortAsTyped(problems, form.Port);
+  result.Problems.insert(result.Problems.end(), std::make_move_iterator(problems.begin()),
+                         std::make_move_iterator(problems.end()));
   return result;
 }
 
@@ -72,7 +85,7 @@ TFormText FormFromProfile(const TChannelProfile& profile) {
   form.Name = rtl::DecodeCp932Lossless(profile.Name);
   form.Server = rtl::DecodeCp932Lossless(profile.Server);
   form.Port = PortSpin().Format(profile.Port);
-  form.UseUTF8 = profile.UseUTF8;
+  form.Encoding = profile.Encoding;
   form.Channels.reserve(profile.Channels.size());
   for (const TChannelEntry& channel : profile.Channels)
     form.Channels.push_back({rtl::DecodeCp932Lossless(channel.Name), channel.AutoConnect});
@@ -86,7 +99,7 @@ TFormText FormFromProfile(const TChannelProfile& profile) {
 }
 
 irc::TEncoding EncodingOf(const TFormText& form) {
-  return form.UseUTF8 ? irc::TEncoding::Utf8 : irc::TEncoding::Iso2022Jp;
+  return form.Encoding;
 }
 
 TChannelProfile LoadProfile(const std::string& path) {
@@ -105,13 +118,8 @@ std::optional<std::string> SaveQuestion(const std::string& path) {
 
 void SaveProfile(const TChannelProfile& profile, const std::string& path,
                  const TWrittenFields& fields) {
-  // From the read the save merges into until the commit: two saves of one file land one after
-  // the other, and neither loses what the other wrote.
-  const rtl::TSaveLock lock(path);
-  ini::TBigIniFile file(path);
-  profile.Write(file, fields);
-  // Only a file that is really on disk is confirmed.
-  file.Commit();
+  // The window asked its question before; the save's own read is not inspected again.
+  TSaveSession(path, false).Save(profile, fields);
 }
 
 namespace {

@@ -28,7 +28,7 @@ struct TFormText {
   std::u16string Name;    // the destination name
   std::u16string Server;  // the server field's text
   std::u16string Port;    // the port field's text, as typed
-  bool UseUTF8 = false;   // UTF-8 chosen; otherwise ISO-2022-JP
+  irc::TEncoding Encoding = irc::TEncoding::Iso2022Jp;
   std::vector<TFormChannel> Channels;
   // The chosen entry of the start list: 0 (or -1, nothing chosen) for no start channel, n for
   // the n-th channel.
@@ -39,6 +39,13 @@ struct TFormText {
 
 // The port field's rules: its limits, default and steps.
 const dialspin::TSpinValue& PortSpin();
+
+// The port of the field's text as typed: text that is no number (full-width digits included) is
+// port 0, which no file holds, so the save refuses it.
+std::int64_t TypedPort(std::u16string_view text);
+// Names each port problem by the text typed, not by the number it read as: a refusal of "abc"
+// says abc, not 0.
+void NamePortAsTyped(std::vector<TProblem>& problems, std::u16string_view typed);
 
 // The form as it stands after start-up: everything empty, the default port, ISO-2022-JP.
 TFormText DefaultForm();

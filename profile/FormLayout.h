@@ -4,10 +4,49 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
 namespace profile {
+
+// The controls, in the order of the layout table; each keeps the name the window's design gives it.
+enum class TControl : std::uint8_t {
+  Label1,
+  ComboBox1,
+  Edit1,
+  Label2,
+  Label3,
+  Label4,
+  Label5,
+  Label6,
+  DSE1,
+  Label7,
+  RB6,
+  RB7,
+  GroupBox1,
+  CheckListBox1,
+  GroupBox2,
+  Edit3,
+  Button1,
+  GroupBox3,
+  Button2,
+  Label8,
+  Button3,
+  Button4,
+  ComboBox2,
+  GroupBox4,
+  ComboBox3,
+  Label9,
+  Label10,
+  Edit2,
+};
+
+// The control's name where a toolkit wants one (Qt's object name, which tests look controls up
+// by): "Edit1". The only place a control's name is spelled.
+std::string_view ControlName(TControl control);
+// The control a name stands for, or nothing.
+std::optional<TControl> ControlNamed(std::string_view name);
 
 enum class TControlKind {
   Label,
@@ -22,10 +61,10 @@ enum class TControlKind {
 };
 
 struct TControlLayout {
-  std::string_view Name;  // as the handlers know it: "Edit1", "Button3"
+  TControl Id;
   TControlKind Kind;
-  std::string_view Parent;   // empty: the window itself
-  std::string_view Caption;  // UTF-8; empty for controls without one
+  std::optional<TControl> Parent;  // none: the window itself
+  std::string_view Caption;        // UTF-8; empty for controls without one
   int Left;
   int Top;
   int Width;
@@ -52,21 +91,21 @@ const TWindowLayout& WindowLayout();
 // children, so a window creates them in this order.
 std::span<const TControlLayout> FormLayout();
 
-// The controls by name; throws std::out_of_range for a name not in the table.
-const TControlLayout& Control(std::string_view name);
+// A control's row of the table.
+const TControlLayout& Control(TControl control);
 
 // The Tab key's round through the window. Of RB6 and RB7 only the checked one is a tab stop, and
 // Button3 only while it is enabled; the window applies those two rules itself.
-std::span<const std::string_view> TabOrder();
+std::span<const TControl> TabOrder();
 
 // What a screen reader calls a control where its own caption does not say it: a label beside it
 // (which then stands for the control), or the caption of a group box, possibly its own; and a
 // note that describes it. Each label names one control at most, and stands beside it: in the
 // same parent.
 struct TControlName {
-  std::string_view Control;
-  std::string_view NamedBy;      // a label or a group box; empty: the control's own caption
-  std::string_view DescribedBy;  // a label; empty for none
+  TControl Control;
+  std::optional<TControl> NamedBy;      // a label or a group box; none: the control's own caption
+  std::optional<TControl> DescribedBy;  // a label; none for none
 };
 std::span<const TControlName> ControlNames();
 

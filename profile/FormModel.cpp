@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "profile/Encodings.h"
 #include "profile/Marks.h"
 #include "profile/Texts.h"
 
@@ -9,10 +10,14 @@ namespace profile {
 
 namespace {
 
-constexpr std::uint8_t kMeasured = 4;
+constexpr std::uint8_t kMeasured = 1;
 
+// One bit per encoding, after kMeasured.
 std::uint8_t MarkBit(irc::TEncoding encoding) {
-  return encoding == irc::TEncoding::Utf8 ? 1 : 2;
+  const std::span<const TEncodingRow> rows = Encodings();
+  const auto at = std::find_if(rows.begin(), rows.end(),
+                               [&](const TEncodingRow& row) { return row.Encoding == encoding; });
+  return static_cast<std::uint8_t>(2u << (at - rows.begin()));
 }
 
 }  // namespace
@@ -37,8 +42,9 @@ std::uint8_t TProfileFormModel::MarkBits(std::size_t entry) const {
   std::uint8_t& bits = FMarks[entry];
   if (!(bits & kMeasured)) {
     bits = kMeasured;
-    for (const irc::TEncoding encoding : {irc::TEncoding::Utf8, irc::TEncoding::Iso2022Jp})
-      if (profile::ChannelMarked(FForm.Channels[entry].Name, encoding)) bits |= MarkBit(encoding);
+    for (const TEncodingRow& row : Encodings())
+      if (profile::ChannelMarked(FForm.Channels[entry].Name, row.Encoding))
+        bits |= MarkBit(row.Encoding);
   }
   return bits;
 }
@@ -91,10 +97,9 @@ void TProfileFormModel::SetPort(std::u16string text) {
 }
 
 void TProfileFormModel::SetEncoding(irc::TEncoding encoding) {
-  const bool utf8 = encoding == irc::TEncoding::Utf8;
-  if (utf8 == FForm.UseUTF8) return;
+  if (encoding == FForm.Encoding) return;
   const std::string mark = MessageMarkText();
-  FForm.UseUTF8 = utf8;
+  FForm.Encoding = encoding;
   TFormChange change;
   change.Add(TFormPart::Encoding);
   AddMessageMark(change, mark);

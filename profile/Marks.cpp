@@ -1,5 +1,6 @@
 #include "profile/Marks.h"
 
+#include "profile/Encodings.h"
 #include "rtl/Utf16.h"
 #include "rtl/Utf8.h"
 
@@ -8,7 +9,7 @@ namespace profile {
 namespace {
 
 std::string EncodingName(irc::TEncoding encoding) {
-  return encoding == irc::TEncoding::Utf8 ? "UTF-8" : "ISO-2022-JP";
+  return std::string(EncodingCaption(encoding));
 }
 
 std::string KindName(irc::TCharKind kind) {

@@ -1,13 +1,16 @@
 #include "profile/SaveFindings.h"
 
 #include <algorithm>
+#include <deque>
 #include <unordered_set>
 
 #include "ini/BigIni.h"
 #include "ini/LineRules.h"
 #include "ini/LoadLimit.h"
+#include "ini/NameIndex.h"
 #include "profile/ChannelFile.h"
 #include "profile/ChannelProfile.h"
+#include "profile/Encodings.h"
 #include "profile/Marks.h"
 #include "rtl/Cp932.h"
 #include "rtl/PathKind.h"
@@ -104,9 +107,10 @@ TInspection InspectBytes(std::string_view all) {
   bool afterMark = false;
   bool channelSections = false;
   bool inSection = false;
-  std::unordered_set<std::string> names;
-  std::unordered_set<std::string> droppedKeys;
-  std::vector<std::string> dropped;
+  // The headers' names, as views of the bytes or, for a line that held a CR, of a copy without
+  // it (a deque keeps each copy where it is).
+  std::vector<std::string_view> names;
+  std::deque<std::string> copies;
   std::string withoutCr;
   // Physical lines one after the other, each looked at once, so a file costs its length.
   for (std::size_t start = 0; start < all.size();) {
@@ -134,17 +138,31 @@ TInspection InspectBytes(std::string_view all) {
       if (!inSection) ++linesBefore;
       continue;
     }
-    // The sections by the engine's rules: a later section of an earlier one's name is dropped
-    // with its lines, told apart by the name comparison's own key.
     inSection = true;
-    const std::string_view name = line.substr(1, line.size() - 2);
-    std::string key = rtl::NameKey(name);
-    if (names.insert(key).second) {
-      for (const char* channel : {ChannelFile::Dest, ChannelFile::Channels, ChannelFile::Start})
-        if (rtl::SameName(name, channel)) channelSections = true;
-    } else if (droppedKeys.insert(std::move(key)).second) {
-      dropped.push_back(rtl::Utf16ToUtf8(rtl::DecodeCp932Lossless(name)));
-    }
+    std::string_view name = line.substr(1, line.size() - 2);
+    if (line.data() == withoutCr.data()) name = copies.emplace_back(name);
+    names.push_back(name);
+    for (const char* channel : {ChannelFile::Dest, ChannelFile::Channels, ChannelFile::Start})
+      if (!channelSections && rtl::SameName(name, channel)) channelSections = true;
+  }
+
+  // The sections by the engine's rules and through its own index: a later section of an earlier
+  // one's name is dropped with its lines. A file of millions of sections so costs what its load
+  // costs; a set of copied keys cost several times that.
+  const ini::TNameIndex::KeyAt keyAt = {&names,
+                                        [](const void* list, int position, std::string_view& key) {
+                                          key = (*static_cast<const std::vector<std::string_view>*>(
+                                              list))[static_cast<std::size_t>(position)];
+                                          return true;
+                                        }};
+  ini::TNameIndex index;
+  index.Build(static_cast<int>(names.size()), keyAt);
+  std::vector<std::string> dropped;
+  if (index.HasDuplicates()) {
+    std::unordered_set<std::string> droppedKeys;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (!index.IsFirst(static_cast<int>(i)) && droppedKeys.insert(rtl::NameKey(names[i])).second)
+        dropped.push_back(rtl::Utf16ToUtf8(rtl::DecodeCp932Lossless(names[i])));
   }
 
   std::vector<TFinding>& findings = inspection.Findings;
@@ -159,7 +177,7 @@ TInspection InspectBytes(std::string_view all) {
 
 TInspection InspectFile(const std::string& path) {
   if (path.empty() || rtl::PathKind(path) != rtl::TPathKind::File) return {};
-  const rtl::TTextBuffer bytes = ini::ReadBounded(path, 0);
+  const rtl::TTextBuffer bytes = ini::ReadBounded(path, ini::kFileReadBuffer);
   return InspectBytes({bytes.Data.get(), bytes.Size});
 }
 
@@ -177,7 +195,7 @@ void InspectValues(ini::TBigIniFile& file, TInspection& inspection) {
          {rtl::Utf16ToUtf8(rtl::DecodeCp932Lossless(line)), std::to_string(used)}});
   };
   unread(cf::Dest, cf::Port, cf::DefaultPort);
-  unread(cf::Dest, cf::UseUTF8, 0);
+  unread(cf::Dest, cf::UseUTF8, DefaultEncodingFileValue());
   unread(cf::Channels, cf::Count, 0);
   const int count = std::min(file.ReadInteger(cf::Channels, cf::Count, 0), cf::MaxChannels);
   for (int n = 1; n <= count; ++n) unread(cf::Channels, cf::AutoConnect(n), 1);

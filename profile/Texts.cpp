@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "ini/LoadLimit.h"
+#include "profile/ChannelFile.h"
 #include "rtl/IoError.h"
 
 namespace profile {
@@ -24,6 +25,11 @@ std::string FileFilter() {
 
 std::string SavedMessage(std::string_view displayName) {
   return std::string(displayName) + "に保存しました。";
+}
+
+std::string PortRangeText() {
+  return std::to_string(ChannelFile::MinPort) + " から " + std::to_string(ChannelFile::MaxPort) +
+         " までの数";
 }
 
 std::string CatalogueHint(std::string_view folder) {

@@ -38,6 +38,9 @@ std::string SavedMessage(std::string_view displayName);
 // Tool tips of the controls that have one whatever their state.
 inline constexpr std::string_view LoadButtonHint = "チャンネル設定ファイルを読み込みます (Ctrl+O)";
 inline constexpr std::string_view DialHint = "上下にドラッグするとポート番号が変わります。";
+// The numbers the port field takes, as a screen reader describes the field; refusals of a port
+// say the same.
+std::string PortRangeText();
 // The channel list's keys, shown where an entry has no warning of its own to show.
 inline constexpr std::string_view ChannelListHint =
     "ドラッグするか、Alt+↑↓ または Shift+↑↓ で並べ替えます。"

@@ -17,27 +17,24 @@
 
 #include "rtl/FileSystem.h"
 #include "rtl/IoError.h"
+#include "rtl/PathName.h"
 
 namespace rtl::sys {
 
 namespace {
 
+// The folder a path names its file in, for the system calls: "." for none, "/" for the root.
 std::string DirName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t folder = FolderLength(path);
+  if (folder == 0) return ".";
+  if (folder == 1) return "/";
+  return path.substr(0, folder - 1);
 }
 
 // The start of the name of every new file that a save of target makes: ".name.tmp-", the name
 // cut so that a target whose name is near the file system's limit still gets one.
 std::string TempPrefix(const std::string& target) {
-  return "." + BaseName(target).substr(0, 200) + ".tmp-";
+  return "." + std::string(FileNameOf(target).substr(0, 200)) + ".tmp-";
 }
 
 bool AllDigits(std::string_view s) {
@@ -249,7 +246,7 @@ void Remove(const std::string& path) noexcept {
 }
 
 std::string SaveLockPath(const std::string& target) {
-  return DirName(target) + "/." + BaseName(target).substr(0, 200) + ".lock";
+  return DirName(target) + "/." + std::string(FileNameOf(target).substr(0, 200)) + ".lock";
 }
 
 int OpenSaveLock(const std::string& path, int& file) {

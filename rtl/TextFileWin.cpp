@@ -9,17 +9,12 @@
 
 #include "rtl/FileSystem.h"
 #include "rtl/IoError.h"
+#include "rtl/PathName.h"
 #include "rtl/WidePath.h"
 
 namespace rtl::sys {
 
 namespace {
-
-// Where the folder part of a wide path ends: one past its last "\", "/" or ":".
-std::size_t FolderLength(const std::wstring& path) {
-  const std::size_t last = path.find_last_of(L"\\/:");
-  return last == std::wstring::npos ? 0 : last + 1;
-}
 
 // The longest path the system takes in the long form, in UTF-16 units.
 constexpr std::size_t kMaxLongPath = 32767;

@@ -68,11 +68,18 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view s) {
   return text;
 }
 
-std::string Utf16ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size() * 3);
+void AppendUtf16AsUtf8(std::u16string_view text, std::string& out) {
+  // Sized first, so the text is written into the room it takes: a hundred thousand channel
+  // names in a row each cost one allocation of their own size.
+  std::size_t size = 0;
+  for (const char16_t c : text) size += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+  out.reserve(out.size() + size);
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      continue;
+    }
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
         text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
@@ -81,6 +88,11 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     }
     AppendUtf8(c, out);
   }
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  AppendUtf16AsUtf8(text, out);
   return out;
 }
 

@@ -22,5 +22,7 @@ void AppendUtf8(char32_t c, std::string& out);
 
 // text as UTF-8; a lone surrogate (which a Windows file name may hold) becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
+// The same, appended to out.
+void AppendUtf16AsUtf8(std::u16string_view text, std::string& out);
 
 }  // namespace rtl

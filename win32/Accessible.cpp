@@ -110,9 +110,12 @@ HRESULT TWindowAccessible::get_accValue(VARIANT child, BSTR* value) {
   return text ? Text(*text, value) : DISP_E_MEMBERNOTFOUND;
 }
 
-HRESULT TWindowAccessible::get_accDescription(VARIANT, BSTR* description) {
-  if (description) *description = nullptr;
-  return DISP_E_MEMBERNOTFOUND;
+HRESULT TWindowAccessible::get_accDescription(VARIANT child, BSTR* description) {
+  if (!description) return E_POINTER;
+  *description = nullptr;
+  if (const HRESULT wrong = Check(child); wrong != S_OK) return wrong;
+  const std::optional<std::wstring> text = FSource->Description(child.lVal);
+  return text ? Text(*text, description) : DISP_E_MEMBERNOTFOUND;
 }
 
 HRESULT TWindowAccessible::get_accRole(VARIANT child, VARIANT* role) {

@@ -23,6 +23,8 @@ class TAccessibleSource {
   virtual long Role(long child) const = 0;
   virtual long State(long child) const = 0;
   virtual std::optional<std::wstring> Value(long child) const = 0;
+  // What a reader says after the name and value, such as the range a field takes.
+  virtual std::optional<std::wstring> Description(long /*child*/) const { return std::nullopt; }
   virtual RECT Place(long child) const = 0;
   // A child that is an object of its own, or nullptr for a plain element.
   virtual IDispatch* Object(long /*child*/) const { return nullptr; }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "profile/Encodings.h"
 #include "profile/Marks.h"
 #include "profile/Texts.h"
 #include "rtl/Utf16.h"
@@ -19,23 +20,29 @@
 
 namespace win32 {
 
+void TProfileWindow::ChooseCheckedEncoding() {
+  for (const profile::TEncodingRow& row : profile::Encodings())
+    if (SendMessageW(Control(row.Control), BM_GETCHECK, 0, 0) == BST_CHECKED)
+      FModel.SetEncoding(row.Encoding);
+}
+
 void TProfileWindow::EncodingChanged() {
   // Only the checked radio button is a tab stop; a click still moves the focus to either.
-  for (const char* name : {"RB6", "RB7"}) {
-    const HWND button = Control(name);
+  for (const profile::TEncodingRow& row : profile::Encodings()) {
+    const HWND button = Control(row.Control);
     const LONG style = GetWindowLongW(button, GWL_STYLE);
     const bool checked = SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
     SetWindowLongW(button, GWL_STYLE, checked ? style | WS_TABSTOP : style & ~WS_TABSTOP);
   }
   // The marks depend on the encoding.
-  InvalidateRect(Control("CheckListBox1"), nullptr, FALSE);
+  InvalidateRect(Control(profile::TControl::CheckListBox1), nullptr, FALSE);
   MarkStartMessage();
 }
 
 void TProfileWindow::MarkStartMessage() {
   FMessageHint = Wide(FModel.MessageMarkText());
   const bool marked = !FMessageHint.empty();
-  const HWND edit = Control("Edit2");
+  const HWND edit = Control(profile::TControl::Edit2);
   RECT client;
   GetClientRect(edit, &client);
   const int size = ItemHeight() - Scale(2, FDpi);
@@ -85,7 +92,8 @@ void TProfileWindow::DrawChannel(const DRAWITEMSTRUCT& item) {
 }
 
 void TProfileWindow::MoveSelectedChannel(int delta) {
-  const int selected = static_cast<int>(SendMessageW(Control("CheckListBox1"), LB_GETCURSEL, 0, 0));
+  const int selected =
+      static_cast<int>(SendMessageW(Control(profile::TControl::CheckListBox1), LB_GETCURSEL, 0, 0));
   if (selected >= 0) FModel.MoveChannel(selected, selected + delta);
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "rtl/PathName.h"
 #include "win32/WinText.h"
 
 namespace win32 {
@@ -14,8 +15,7 @@ namespace {
 
 // The folder part of a path, with its final separator.
 std::wstring FolderOf(const std::wstring& path) {
-  const std::size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+  return path.substr(0, rtl::FolderLength(path));
 }
 
 std::wstring WithSeparator(std::wstring folder) {

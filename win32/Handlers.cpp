@@ -8,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include "profile/Encodings.h"
 #include "profile/Marks.h"
 #include "profile/Texts.h"
 #include "win32/Controls.h"
@@ -39,7 +40,7 @@ void TProfileWindow::FormCreate() {
 }
 
 void TProfileWindow::LoadServerCatalogue() {
-  const HWND groups = Control("ComboBox1");
+  const HWND groups = Control(profile::TControl::ComboBox1);
   SendMessageW(groups, CB_RESETCONTENT, 0, 0);
   // The groups go into the list only once read; a failure still shows those read before it and
   // the failing one, without servers, and selects nothing.
@@ -69,17 +70,18 @@ void TProfileWindow::PointToUserCatalogue(bool empty) {
   FCatalogueHint = empty && !folder.empty() ? Wide(profile::CatalogueHint(folder)) : std::wstring();
   const std::wstring placeholder =
       empty && !folder.empty() ? Wide(profile::CataloguePlaceholder(folder)) : std::wstring();
-  SendMessageW(Control("ComboBox2"), CB_SETCUEBANNER, 0,
+  SendMessageW(Control(profile::TControl::ComboBox2), CB_SETCUEBANNER, 0,
                reinterpret_cast<LPARAM>(placeholder.c_str()));
   // Not every system's combo box shows its own; the edit inside it does.
   SendMessageW(ServerEdit(), EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(placeholder.c_str()));
 }
 
 void TProfileWindow::ComboBox1Change() {
-  const HWND servers = Control("ComboBox2");
+  const HWND servers = Control(profile::TControl::ComboBox2);
   SendMessageW(servers, CB_RESETCONTENT, 0, 0);
   SetWindowTextW(servers, L"");
-  const int group = static_cast<int>(SendMessageW(Control("ComboBox1"), CB_GETCURSEL, 0, 0));
+  const int group =
+      static_cast<int>(SendMessageW(Control(profile::TControl::ComboBox1), CB_GETCURSEL, 0, 0));
   // The other-servers entry comes after the groups: free text.
   if (group >= 0 && group < static_cast<int>(FCatalogue.Groups().size())) {
     const auto& entries = FCatalogue.Groups()[static_cast<std::size_t>(group)].Servers;
@@ -94,16 +96,16 @@ void TProfileWindow::ComboBox1Change() {
 
 void TProfileWindow::Button1Click() {
   // A name IRC cannot carry throws here, and the typed text stays for correcting.
-  FModel.AddChannel(U16(WindowText(Control("Edit3"))));
+  FModel.AddChannel(U16(WindowText(Control(profile::TControl::Edit3))));
 }
 
 void TProfileWindow::Button2Click() {
-  FModel.DeleteChannel(
-      static_cast<int>(SendMessageW(Control("CheckListBox1"), LB_GETCURSEL, 0, 0)));
+  FModel.DeleteChannel(static_cast<int>(
+      SendMessageW(Control(profile::TControl::CheckListBox1), LB_GETCURSEL, 0, 0)));
 }
 
 void TProfileWindow::RefreshStartList() {
-  const HWND start = Control("ComboBox3");
+  const HWND start = Control(profile::TControl::ComboBox3);
   const TNoRedrawGuard noRedraw(start);
   const std::vector<std::u16string>& entries = FModel.StartEntries();
   SendMessageW(start, CB_RESETCONTENT, 0, 0);
@@ -115,11 +117,11 @@ void TProfileWindow::RefreshStartList() {
 }
 
 void TProfileWindow::Edit1Change() {
-  FModel.SetName(U16(WindowText(Control("Edit1"))));
+  FModel.SetName(U16(WindowText(Control(profile::TControl::Edit1))));
 }
 
 void TProfileWindow::ShowReadiness() {
-  const HWND save = Control("Button3");
+  const HWND save = Control(profile::TControl::Button3);
   const profile::TSaveReadiness readiness = FModel.Readiness();
   // The focus leaves a button before it is disabled, or it would be lost with it.
   if (!readiness.Ready && GetFocus() == save) SendMessageW(FHandle, WM_NEXTDLGCTL, 0, FALSE);
@@ -155,7 +157,7 @@ class TWindowDialogs : public profile::TFormDialogs {
 }  // namespace
 
 void TProfileWindow::Button3Click() {
-  TWindowDialogs dialogs(FHandle, SaveDialog1, Control("DSE1"));
+  TWindowDialogs dialogs(FHandle, SaveDialog1, Control(profile::TControl::DSE1));
   FModel.Save(dialogs);
 }
 
@@ -189,38 +191,44 @@ void TProfileWindow::ShowChange(const profile::TFormChange& change) {
   } restore{FShowing, std::exchange(FShowing, true)};
   const profile::TFormText& form = FModel.Form();
 
-  if (change.Has(TFormPart::Name)) SetWindowTextIfChanged(Control("Edit1"), Wide(form.Name));
+  if (change.Has(TFormPart::Name))
+    SetWindowTextIfChanged(Control(profile::TControl::Edit1), Wide(form.Name));
   if (change.Has(TFormPart::ServerGroup)) {
-    const HWND groups = Control("ComboBox1");
+    const HWND groups = Control(profile::TControl::ComboBox1);
     const int last = Count(groups, CB_GETCOUNT) - 1;
     SendMessageW(groups, CB_SETCURSEL, static_cast<WPARAM>(std::min(FModel.ServerGroup(), last)),
                  0);
     ComboBox1Change();
   }
   if (change.Has(TFormPart::Server))
-    SetWindowTextIfChanged(Control("ComboBox2"), Wide(form.Server));
-  if (change.Has(TFormPart::Port)) SetWindowTextIfChanged(Control("DSE1"), Wide(form.Port));
+    SetWindowTextIfChanged(Control(profile::TControl::ComboBox2), Wide(form.Server));
+  if (change.Has(TFormPart::Port))
+    SetWindowTextIfChanged(Control(profile::TControl::DSE1), Wide(form.Port));
   if (change.Has(TFormPart::Encoding)) {
     // Only a change of encoding touches the buttons: checking the one already checked again
     // costs, under Wine, as much as filling a start list of a thousand channels.
-    if (const HWND chosen = Control(form.UseUTF8 ? "RB6" : "RB7");
+    // The encodings' buttons follow one another in the layout, so their identifiers do too.
+    const std::span<const profile::TEncodingRow> rows = profile::Encodings();
+    if (const HWND chosen = Control(profile::EncodingRow(form.Encoding).Control);
         SendMessageW(chosen, BM_GETCHECK, 0, 0) != BST_CHECKED)
-      CheckRadioButton(FHandle, GetDlgCtrlID(Control("RB6")), GetDlgCtrlID(Control("RB7")),
-                       GetDlgCtrlID(chosen));
+      CheckRadioButton(FHandle, GetDlgCtrlID(Control(rows.front().Control)),
+                       GetDlgCtrlID(Control(rows.back().Control)), GetDlgCtrlID(chosen));
     EncodingChanged();
   }
   if (change.Has(TFormPart::Channels)) ShowChannels(change);
   if (change.Has(TFormPart::StartList)) RefreshStartList();
   if (change.Has(TFormPart::StartEntry))
-    SendMessageW(Control("ComboBox3"), CB_SETCURSEL, static_cast<WPARAM>(FModel.StartEntry()), 0);
-  if (change.Has(TFormPart::Message)) SetWindowTextIfChanged(Control("Edit2"), Wide(form.Message));
+    SendMessageW(Control(profile::TControl::ComboBox3), CB_SETCURSEL,
+                 static_cast<WPARAM>(FModel.StartEntry()), 0);
+  if (change.Has(TFormPart::Message))
+    SetWindowTextIfChanged(Control(profile::TControl::Edit2), Wide(form.Message));
   if (change.Has(TFormPart::MessageMark)) MarkStartMessage();
-  if (change.Has(TFormPart::AddText)) SetWindowTextW(Control("Edit3"), L"");
+  if (change.Has(TFormPart::AddText)) SetWindowTextW(Control(profile::TControl::Edit3), L"");
   if (change.Has(TFormPart::Readiness)) ShowReadiness();
 }
 
 void TProfileWindow::ShowChannels(const profile::TFormChange& change) {
-  const HWND list = Control("CheckListBox1");
+  const HWND list = Control(profile::TControl::CheckListBox1);
   switch (change.List) {
     case profile::TFormChange::None:
       return;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "Components/dialspin/SpinValue.h"
+#include "profile/Encodings.h"
 #include "profile/FormLayout.h"
 #include "profile/Marks.h"
 #include "profile/Texts.h"
@@ -39,11 +40,8 @@ constexpr int kWindowStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr int kWindowExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 
-std::size_t IndexOf(std::string_view name) {
-  const auto layout = profile::FormLayout();
-  for (std::size_t i = 0; i < layout.size(); ++i)
-    if (layout[i].Name == name) return i;
-  throw std::out_of_range("no control named " + std::string(name));
+std::size_t IndexOf(profile::TControl control) {
+  return static_cast<std::size_t>(control);
 }
 
 WorkAreaHook& WorkAreaOverride() {
@@ -106,6 +104,12 @@ class TPortSource final : public TAccessibleSource {
   }
   std::optional<std::wstring> Value(long child) const override {
     if (child == 0) return WindowText(FField);
+    return std::nullopt;
+  }
+  // MSAA has no range of its own: the field's range is said, and the dial's use.
+  std::optional<std::wstring> Description(long child) const override {
+    if (child == 0) return Wide(profile::PortRangeText());
+    if (child == 3) return Wide(dialspin::DialDescription);
     return std::nullopt;
   }
   RECT Place(long child) const override {
@@ -306,18 +310,24 @@ TProfileWindow::~TProfileWindow() {
   if (FWarning) DestroyIcon(FWarning);
 }
 
+HWND TProfileWindow::Control(profile::TControl control) const {
+  return FControls[IndexOf(control)];
+}
+
 HWND TProfileWindow::Control(std::string_view name) const {
-  return FControls[IndexOf(name)];
+  const std::optional<profile::TControl> control = profile::ControlNamed(name);
+  if (!control) throw std::out_of_range("no control named " + std::string(name));
+  return Control(*control);
 }
 
 TDialSpinEdit& TProfileWindow::Port() const {
-  return *TDialSpinEdit::FromHandle(Control("DSE1"));
+  return *TDialSpinEdit::FromHandle(Control(profile::TControl::DSE1));
 }
 
 HWND TProfileWindow::ServerEdit() const {
   COMBOBOXINFO info{};
   info.cbSize = sizeof info;
-  GetComboBoxInfo(Control("ComboBox2"), &info);
+  GetComboBoxInfo(Control(profile::TControl::ComboBox2), &info);
   return info.hwndItem;
 }
 
@@ -330,7 +340,7 @@ void TProfileWindow::CreateControls() {
   // Windows visits controls with Tab in the order they were created: first the round of the Tab
   // key, then the labels and group boxes, which lie below them.
   std::vector<std::size_t> order;
-  for (std::string_view name : profile::TabOrder()) order.push_back(IndexOf(name));
+  for (const profile::TControl name : profile::TabOrder()) order.push_back(IndexOf(name));
   // A group box paints its whole inside, so what lies in it must lie above it: the labels, then
   // the group boxes, the innermost first.
   std::vector<std::size_t> rest;
@@ -338,8 +348,8 @@ void TProfileWindow::CreateControls() {
     if (std::find(order.begin(), order.end(), i) == order.end()) rest.push_back(i);
   auto depth = [](const profile::TControlLayout& control) {
     int levels = 0;
-    for (std::string_view parent = control.Parent; !parent.empty();
-         parent = profile::Control(parent).Parent)
+    for (std::optional<profile::TControl> parent = control.Parent; parent;
+         parent = profile::Control(*parent).Parent)
       ++levels;
     return levels;
   };
@@ -354,13 +364,15 @@ void TProfileWindow::CreateControls() {
   for (const std::size_t i : order) {
     const profile::TControlLayout& control = layout[i];
     const bool tabStop = std::find(profile::TabOrder().begin(), profile::TabOrder().end(),
-                                   control.Name) != profile::TabOrder().end();
+                                   control.Id) != profile::TabOrder().end();
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
     if (control.Visible) style |= WS_VISIBLE;
     if (!control.Enabled) style |= WS_DISABLED;
     // Each control is a group of its own but the two radio buttons, between which the arrow
     // keys move; of those only the checked one is a tab stop.
-    if (tabStop && control.Name != "RB7") style |= WS_GROUP;
+    if (tabStop && (control.Kind != TControlKind::RadioButton ||
+                    control.Id == profile::Encodings().front().Control))
+      style |= WS_GROUP;
     if (tabStop && (control.Kind != TControlKind::RadioButton || control.Checked))
       style |= WS_TABSTOP;
     DWORD exStyle = 0;
@@ -418,18 +430,19 @@ void TProfileWindow::CreateControls() {
   }
 
   // Text loaded from a file is never cut short, however long: a save would lose the rest.
-  for (const char* name : {"Edit1", "Edit2", "Edit3"}) {
+  for (const profile::TControl name :
+       {profile::TControl::Edit1, profile::TControl::Edit2, profile::TControl::Edit3}) {
     SendMessageW(Control(name), EM_SETLIMITTEXT, 0, 0);
     Subclass(Control(name), FieldProc);
   }
-  SendMessageW(Control("ComboBox2"), CB_LIMITTEXT, 0, 0);
+  SendMessageW(Control(profile::TControl::ComboBox2), CB_LIMITTEXT, 0, 0);
   Subclass(ServerEdit(), FieldProc);
-  Subclass(Control("CheckListBox1"), ListProc);
+  Subclass(Control(profile::TControl::CheckListBox1), ListProc);
 
   // The start message's mark sits inside its field, so nothing around it moves.
   FMessageMark =
       CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | SS_ICON | SS_REALSIZECONTROL | SS_NOTIFY, 0,
-                      0, 0, 0, Control("Edit2"), nullptr, instance, nullptr);
+                      0, 0, 0, Control(profile::TControl::Edit2), nullptr, instance, nullptr);
 }
 
 void TProfileWindow::CreateToolTips() {
@@ -448,8 +461,9 @@ void TProfileWindow::CreateToolTips() {
     tool.lpszText = LPSTR_TEXTCALLBACKW;
     SendMessageW(FToolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   };
-  for (const char* name :
-       {"Button3", "Button4", "ComboBox1", "ComboBox2", "Edit2", "CheckListBox1"})
+  using enum profile::TControl;
+  for (const profile::TControl name :
+       {Button3, Button4, ComboBox1, ComboBox2, Edit2, CheckListBox1})
     add(Control(name));
   add(ServerEdit());
   add(Port().DialButton());
@@ -460,7 +474,7 @@ void TProfileWindow::CreateToolTips() {
   save.hwnd = FHandle;
   save.uId = kSaveHintTool;
   save.lpszText = LPSTR_TEXTCALLBACKW;
-  GetWindowRect(Control("Button3"), &save.rect);
+  GetWindowRect(Control(profile::TControl::Button3), &save.rect);
   MapWindowPoints(nullptr, FHandle, reinterpret_cast<POINT*>(&save.rect), 2);
   SendMessageW(FToolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&save));
 }
@@ -471,8 +485,8 @@ RECT TProfileWindow::ControlRect(std::size_t index) const {
   const profile::TControlLayout& control = profile::FormLayout()[index];
   int left = control.Left;
   int top = control.Top;
-  for (std::string_view parent = control.Parent; !parent.empty();) {
-    const profile::TControlLayout& outer = profile::Control(parent);
+  for (std::optional<profile::TControl> parent = control.Parent; parent;) {
+    const profile::TControlLayout& outer = profile::Control(*parent);
     left += outer.Left;
     top += outer.Top;
     parent = outer.Parent;
@@ -522,7 +536,7 @@ void TProfileWindow::ApplyDpi(UINT dpi) {
       CopyImage(LoadIconW(nullptr, IDI_WARNING), IMAGE_ICON, icon, icon, LR_COPYFROMRESOURCE));
   SendMessageW(FMessageMark, STM_SETICON, reinterpret_cast<WPARAM>(FWarning), 0);
 
-  SendMessageW(Control("CheckListBox1"), LB_SETITEMHEIGHT, 0, ItemHeight());
+  SendMessageW(Control(profile::TControl::CheckListBox1), LB_SETITEMHEIGHT, 0, ItemHeight());
   UpdateListExtent();
   FitToWorkArea();
   if (FToolTip) SendMessageW(FToolTip, TTM_SETMAXTIPWIDTH, 0, Scale(400, dpi));
@@ -560,7 +574,7 @@ void TProfileWindow::PlaceControls() {
     save.cbSize = sizeof save;
     save.hwnd = FHandle;
     save.uId = kSaveHintTool;
-    GetWindowRect(Control("Button3"), &save.rect);
+    GetWindowRect(Control(profile::TControl::Button3), &save.rect);
     MapWindowPoints(nullptr, FHandle, reinterpret_cast<POINT*>(&save.rect), 2);
     SendMessageW(FToolTip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&save));
   }
@@ -671,8 +685,8 @@ LRESULT TProfileWindow::AnswerAccessibility(WPARAM wParam, LPARAM lParam) {
       const profile::TControlLayout& control = layout[i];
       std::string_view name = control.Caption;
       for (const profile::TControlName& named : profile::ControlNames())
-        if (named.Control == control.Name && !named.NamedBy.empty())
-          name = profile::Control(named.NamedBy).Caption;
+        if (named.Control == control.Id && named.NamedBy)
+          name = profile::Control(*named.NamedBy).Caption;
       long role = ROLE_SYSTEM_CLIENT;
       switch (control.Kind) {
         case TControlKind::Label:
@@ -714,14 +728,14 @@ LRESULT TProfileWindow::AnswerAccessibility(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT TProfileWindow::AnswerListAccessibility(WPARAM wParam, LPARAM lParam) {
-  const HWND list = Control("CheckListBox1");
+  const HWND list = Control(profile::TControl::CheckListBox1);
   if (static_cast<DWORD>(lParam) != static_cast<DWORD>(OBJID_CLIENT))
     return CallOriginal(list, WM_GETOBJECT, wParam, lParam);
   if (!FListAccessible) {
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (FAILED(com) && com != RPC_E_CHANGED_MODE) return 0;
     FListAccessible = new TWindowAccessible(std::make_unique<TChannelListSource>(
-        list, Wide(profile::Control("GroupBox1").Caption), FModel));
+        list, Wide(profile::Control(profile::TControl::GroupBox1).Caption), FModel));
   }
   return LresultFromObject(IID_IAccessible, wParam, FListAccessible);
 }
@@ -810,7 +824,7 @@ LRESULT TProfileWindow::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       DrawChannel(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
     case WM_CHARTOITEM:
-      if (reinterpret_cast<HWND>(lParam) == Control("CheckListBox1"))
+      if (reinterpret_cast<HWND>(lParam) == Control(profile::TControl::CheckListBox1))
         return TypeAhead(reinterpret_cast<HWND>(lParam), static_cast<wchar_t>(LOWORD(wParam)));
       return -1;
     case WM_CTLCOLORSTATIC:
@@ -881,7 +895,7 @@ void TProfileWindow::Command(int id, int code, HWND /*control*/) {
   // What the window draws from the model raises the same notifications; the model has it.
   if (FShowing) return;
   if (id == kSaveCommand) {
-    if (IsWindowEnabled(Control("Button3"))) Button3Click();
+    if (IsWindowEnabled(Control(profile::TControl::Button3))) Button3Click();
     return;
   }
   if (id == kOpenCommand) {
@@ -890,39 +904,40 @@ void TProfileWindow::Command(int id, int code, HWND /*control*/) {
   }
   const auto layout = profile::FormLayout();
   if (id < kFirstControlId || id >= kFirstControlId + static_cast<int>(layout.size())) return;
-  const std::string_view name = layout[static_cast<std::size_t>(id - kFirstControlId)].Name;
+  const profile::TControl name = layout[static_cast<std::size_t>(id - kFirstControlId)].Id;
   if (code == BN_CLICKED) {
-    if (name == "Button1")
+    if (name == profile::TControl::Button1)
       Button1Click();
-    else if (name == "Button2")
+    else if (name == profile::TControl::Button2)
       Button2Click();
-    else if (name == "Button3")
+    else if (name == profile::TControl::Button3)
       Button3Click();
-    else if (name == "Button4")
+    else if (name == profile::TControl::Button4)
       Button4Click();
-    else if (name == "RB6" || name == "RB7")
-      FModel.SetEncoding(SendMessageW(Control("RB6"), BM_GETCHECK, 0, 0) == BST_CHECKED
-                             ? irc::TEncoding::Utf8
-                             : irc::TEncoding::Iso2022Jp);
+    else if (std::ranges::any_of(profile::Encodings(), [&](const profile::TEncodingRow& row) {
+               return row.Control == name;
+             }))
+      ChooseCheckedEncoding();
   } else if (code == EN_CHANGE) {
-    if (name == "Edit1")
+    if (name == profile::TControl::Edit1)
       Edit1Change();
-    else if (name == "Edit2")
-      FModel.SetMessage(U16(WindowText(Control("Edit2"))));
-    else if (name == "DSE1")
+    else if (name == profile::TControl::Edit2)
+      FModel.SetMessage(U16(WindowText(Control(profile::TControl::Edit2))));
+    else if (name == profile::TControl::DSE1)
       FModel.SetPort(Port().Text());
   } else if (code == CBN_EDITCHANGE) {
-    if (name == "ComboBox2") FModel.SetServer(U16(WindowText(Control("ComboBox2"))));
+    if (name == profile::TControl::ComboBox2)
+      FModel.SetServer(U16(WindowText(Control(profile::TControl::ComboBox2))));
   } else if (code == CBN_SELCHANGE) {
     // Only a pick by the user raises this; a selection made in code does not.
-    if (name == "ComboBox1") {
+    if (name == profile::TControl::ComboBox1) {
       ComboBox1Change();
-    } else if (name == "ComboBox3") {
-      FModel.SetStartEntry(
-          static_cast<int>(SendMessageW(Control("ComboBox3"), CB_GETCURSEL, 0, 0)));
-    } else if (name == "ComboBox2") {
+    } else if (name == profile::TControl::ComboBox3) {
+      FModel.SetStartEntry(static_cast<int>(
+          SendMessageW(Control(profile::TControl::ComboBox3), CB_GETCURSEL, 0, 0)));
+    } else if (name == profile::TControl::ComboBox2) {
       // The field's text follows the pick only after this notification.
-      const HWND servers = Control("ComboBox2");
+      const HWND servers = Control(profile::TControl::ComboBox2);
       const int picked = static_cast<int>(SendMessageW(servers, CB_GETCURSEL, 0, 0));
       if (picked >= 0) FModel.SetServer(U16(ComboText(servers, picked)));
     }
@@ -932,23 +947,24 @@ void TProfileWindow::Command(int id, int code, HWND /*control*/) {
 void TProfileWindow::Notify(const NMHDR& header) {
   if (header.hwndFrom != FToolTip || header.code != TTN_GETDISPINFOW) return;
   auto& info = const_cast<NMTTDISPINFOW&>(reinterpret_cast<const NMTTDISPINFOW&>(header));
-  const HWND control =
-      header.idFrom == kSaveHintTool ? Control("Button3") : reinterpret_cast<HWND>(header.idFrom);
+  const HWND control = header.idFrom == kSaveHintTool ? Control(profile::TControl::Button3)
+                                                      : reinterpret_cast<HWND>(header.idFrom);
   FHintBuffer = HintOf(control, FHoverItem);
   info.lpszText = FHintBuffer.data();
   info.hinst = nullptr;
 }
 
 std::wstring TProfileWindow::HintOf(HWND control, int item) const {
-  if (control == Control("Button3")) {
+  if (control == Control(profile::TControl::Button3)) {
     return Wide(FModel.Readiness().Hint);
   }
-  if (control == Control("Button4")) return Wide(profile::LoadButtonHint);
+  if (control == Control(profile::TControl::Button4)) return Wide(profile::LoadButtonHint);
   if (control == Port().DialButton()) return Wide(profile::DialHint);
-  if (control == Control("ComboBox1") || control == Control("ComboBox2") || control == ServerEdit())
+  if (control == Control(profile::TControl::ComboBox1) ||
+      control == Control(profile::TControl::ComboBox2) || control == ServerEdit())
     return FCatalogueHint;
-  if (control == Control("Edit2") || control == FMessageMark) return FMessageHint;
-  if (control == Control("CheckListBox1")) {
+  if (control == Control(profile::TControl::Edit2) || control == FMessageMark) return FMessageHint;
+  if (control == Control(profile::TControl::CheckListBox1)) {
     // An entry's warning speaks first; elsewhere, and over entries without one, the list's keys.
     if (item >= 0) {
       const std::string mark = FModel.ChannelMarkText(static_cast<std::size_t>(item));
@@ -970,7 +986,8 @@ void TProfileWindow::UpdateListExtent() {
   // when that is wider than the list.
   const int widest = FListExtent.Widest();
   const int extent = widest > 0 ? CheckBoxWidth() + ItemHeight() + widest + Scale(2, FDpi) : 0;
-  SendMessageW(Control("CheckListBox1"), LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent), 0);
+  SendMessageW(Control(profile::TControl::CheckListBox1), LB_SETHORIZONTALEXTENT,
+               static_cast<WPARAM>(extent), 0);
 }
 
 }  // namespace win32

@@ -15,6 +15,7 @@
 
 #include "profile/Catalogue.h"
 #include "profile/Form.h"
+#include "profile/FormLayout.h"
 #include "profile/FormModel.h"
 #include "win32/Dialogs.h"
 #include "win32/ListExtent.h"
@@ -47,6 +48,8 @@ class TProfileWindow {
 
   HWND Handle() const { return FHandle; }
   // The control of the layout's name ("Edit1", "Button3").
+  HWND Control(profile::TControl control) const;
+  // The same by the control's name, for tests; throws std::out_of_range for no such name.
   HWND Control(std::string_view name) const;
   TDialSpinEdit& Port() const;
   // The edit inside the server field.
@@ -121,6 +124,8 @@ class TProfileWindow {
   void MoveSelectedChannel(int delta);
   int TypeAhead(HWND list, wchar_t typed);
   void EncodingChanged();
+  // Tells the model the encoding whose radio button is checked.
+  void ChooseCheckedEncoding();
   void MarkStartMessage();
   void DrawChannel(const DRAWITEMSTRUCT& item);
   int CheckBoxWidth() const;

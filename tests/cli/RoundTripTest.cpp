@@ -79,7 +79,7 @@ TEST(QchannelJson, WindowFilesComeBackByteForByte) {
     form.Name = u"N" + maker.Text(20);
     form.Server = maker.Text(20);
     form.Port = profile::PortSpin().Format(static_cast<std::int64_t>(maker.Pick(65535)) + 1);
-    form.UseUTF8 = maker.Pick(2) == 1;
+    form.Encoding = maker.Pick(2) == 1 ? irc::TEncoding::Utf8 : irc::TEncoding::Iso2022Jp;
     const std::size_t channels = 1 + maker.Pick(6);
     for (std::size_t i = 0; i < channels; ++i)
       form.Channels.push_back(
@@ -171,6 +171,33 @@ TEST(QchannelRefusals, AreTheWindowsOwnWords) {
   run = RunQchannel({"new", dir.File("n.qchannel"), "--json", "-"}, R"({"name": "N"})");
   EXPECT_EQ(run.Code, 1);
   EXPECT_EQ(run.Err, dir.File("n.qchannel") + ": " + profile::SaveReadiness(u"N", 0).Hint + "\n");
+}
+
+// A refused port is named as it was given, in the window and in qchannel alike, even where it
+// reads as no number at all.
+TEST(QchannelRefusals, NameThePortAsGiven) {
+  TTempDir dir;
+  const std::string sample =
+      dir.Put("s.qchannel",
+              "[Dest]\r\nName=N\r\nPort=6667\r\n[Channels]\r\nCount=1\r\nName.1=#a\r\n[Start]\r\n");
+  const std::string bytes = ReadBytes(sample);
+  for (const std::u16string typed :
+       {u"abc", u"\uFF17\uFF10\uFF10\uFF10", u"70000", u"0", u"7000x"}) {
+    const std::string given = rtl::Utf16ToUtf8(typed);
+    profile::TFormText form = profile::FormFromProfile(profile::LoadProfile(sample));
+    form.Port = typed;
+    std::string window;
+    try {
+      profile::ProfileFromForm(form);
+    } catch (const profile::EProfileError& refusal) {
+      window = refusal.what();
+    }
+    EXPECT_NE(window.find("\u300C" + given + "\u300D"), std::string::npos) << window;
+    const TRun run = RunQchannel({"set", sample, "--port", given});
+    EXPECT_EQ(run.Code, 1) << given;
+    EXPECT_EQ(run.Err, sample + ": " + window + "\n");
+  }
+  EXPECT_EQ(ReadBytes(sample), bytes);
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST(ChannelProfile, RoundTrips) {
   profiles[2].Name = "  blanks  ";
   profiles[2].Message = "  lead=ing = equals=";
   profiles[2].Port = 1;
-  profiles[2].UseUTF8 = true;
+  profiles[2].Encoding = irc::TEncoding::Utf8;
   profiles[3].Channels = many;
   profiles[3].Port = 65535;
   profiles[4].Channels = {{"#same", true}, {"#same", false}, {"", true}, {"bare", false}};
@@ -136,7 +136,7 @@ TEST(ChannelProfile, ReadsTheFileDefaults) {
   EXPECT_EQ(sparse.Channels[2].Name, "");
   EXPECT_TRUE(sparse.Channels[2].AutoConnect);
   EXPECT_EQ(sparse.Port, 6667);
-  EXPECT_FALSE(sparse.UseUTF8);
+  EXPECT_EQ(sparse.Encoding, irc::TEncoding::Iso2022Jp);
 
   // Out-of-range ports come back as the file has them; the window brings them into range.
   EXPECT_EQ(ReadFrom({"[Dest]", "Port=-80"}).Port, -80);

@@ -29,7 +29,7 @@ TChannelProfile Saved() {
   profile.Name = "New";
   profile.Server = "irc.example.net";
   profile.Port = 7000;
-  profile.UseUTF8 = true;
+  profile.Encoding = irc::TEncoding::Utf8;
   profile.Channels = {{"#a", true}, {"#b", false}};
   profile.StartChannel = "#b";
   profile.Message = "hi";
@@ -49,7 +49,8 @@ void ExpectClientReads(const std::string& path, const TChannelProfile& profile) 
   EXPECT_EQ(ClientReads(path, cf::Dest, cf::Name), profile.Name);
   EXPECT_EQ(ClientReads(path, cf::Dest, cf::Server), profile.Server);
   EXPECT_EQ(ClientReads(path, cf::Dest, cf::Port), std::to_string(profile.Port));
-  EXPECT_EQ(ClientReads(path, cf::Dest, cf::UseUTF8), profile.UseUTF8 ? "1" : "0");
+  EXPECT_EQ(ClientReads(path, cf::Dest, cf::UseUTF8),
+            profile.Encoding == irc::TEncoding::Utf8 ? "1" : "0");
   EXPECT_EQ(ClientReads(path, cf::Channels, cf::Count), std::to_string(profile.Channels.size()));
   for (std::size_t i = 0; i < profile.Channels.size(); ++i) {
     const int n = static_cast<int>(i) + 1;

@@ -10,35 +10,40 @@
 namespace {
 
 TEST(FormLayout, EveryParentComesBeforeItsChildrenAndEveryNameOnce) {
-  std::set<std::string_view> seen;
+  std::set<profile::TControl> seen;
+  std::set<std::string_view> names;
   for (const profile::TControlLayout& control : profile::FormLayout()) {
-    SCOPED_TRACE(std::string(control.Name));
-    EXPECT_TRUE(control.Parent.empty() || seen.count(control.Parent)) << "parent first";
-    EXPECT_TRUE(seen.insert(control.Name).second) << "one name, one control";
+    const std::string_view name = profile::ControlName(control.Id);
+    SCOPED_TRACE(std::string(name));
+    EXPECT_TRUE(!control.Parent || seen.count(*control.Parent)) << "parent first";
+    EXPECT_TRUE(seen.insert(control.Id).second) << "one row per control";
+    EXPECT_TRUE(names.insert(name).second) << "one name, one control";
+    EXPECT_EQ(profile::ControlNamed(name), control.Id) << "the name finds its control";
   }
-  for (const std::string_view name : profile::TabOrder()) EXPECT_TRUE(seen.count(name)) << name;
-  EXPECT_THROW(profile::Control("Edit9"), std::out_of_range);
+  for (const profile::TControl control : profile::TabOrder())
+    EXPECT_TRUE(seen.count(control)) << profile::ControlName(control);
+  EXPECT_EQ(profile::ControlNamed("Edit9"), std::nullopt);
 }
 
 TEST(FormLayout, ScreenReaderNamesComeFromLabelsBesideTheirControlsOrFromGroupBoxes) {
   using Kind = profile::TControlKind;
-  std::set<std::string_view> namingLabels;
+  std::set<profile::TControl> namingLabels;
   for (const profile::TControlName& name : profile::ControlNames()) {
-    SCOPED_TRACE(std::string(name.Control));
+    SCOPED_TRACE(std::string(profile::ControlName(name.Control)));
     const profile::TControlLayout& control = profile::Control(name.Control);
-    if (!name.NamedBy.empty()) {
-      const profile::TControlLayout& by = profile::Control(name.NamedBy);
+    if (name.NamedBy) {
+      const profile::TControlLayout& by = profile::Control(*name.NamedBy);
       if (by.Kind == Kind::Label) {
         // A label stands for one control only, and a window finds it among the control's
         // siblings.
-        EXPECT_TRUE(namingLabels.insert(by.Name).second) << "a label names one control";
+        EXPECT_TRUE(namingLabels.insert(by.Id).second) << "a label names one control";
         EXPECT_EQ(by.Parent, control.Parent) << "a label beside its control";
       } else {
         EXPECT_EQ(by.Kind, Kind::GroupBox);
       }
     }
-    if (!name.DescribedBy.empty()) {
-      EXPECT_EQ(profile::Control(name.DescribedBy).Kind, Kind::Label);
+    if (name.DescribedBy) {
+      EXPECT_EQ(profile::Control(*name.DescribedBy).Kind, Kind::Label);
     }
   }
 }

@@ -25,9 +25,15 @@ class TModelFrontEnd : public qstest::TFrontEnd, profile::TFormDialogs {
 
   qstest::TShownForm Shown() override {
     const profile::TFormText& form = FModel.Form();
-    qstest::TShownForm shown{form.Name,    form.Server,  form.Port,
-                             form.UseUTF8, {},           {},
-                             -1,           form.Message, FModel.Readiness().Ready};
+    qstest::TShownForm shown{form.Name,
+                             form.Server,
+                             form.Port,
+                             form.Encoding == irc::TEncoding::Utf8,
+                             {},
+                             {},
+                             -1,
+                             form.Message,
+                             FModel.Readiness().Ready};
     for (const profile::TFormChannel& channel : form.Channels)
       shown.Channels.emplace_back(channel.Name, channel.AutoConnect);
     shown.StartEntries = FModel.StartEntries();

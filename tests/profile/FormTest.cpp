@@ -27,8 +27,10 @@ std::string Crlf(std::initializer_list<const char*> lines) {
 
 TFormText Form(std::u16string name, std::u16string server, std::u16string port, bool utf8,
                std::vector<TFormChannel> channels, int start, std::u16string message) {
-  return {std::move(name), std::move(server), std::move(port), utf8, std::move(channels),
-          start,           std::move(message)};
+  return {std::move(name),     std::move(server),
+          std::move(port),     utf8 ? irc::TEncoding::Utf8 : irc::TEncoding::Iso2022Jp,
+          std::move(channels), start,
+          std::move(message)};
 }
 
 TEST(FormFromFile, EveryKeyWithItsDefaultAndTheFieldsShowIt) {
@@ -63,6 +65,9 @@ TEST(FormFromFile, EveryKeyWithItsDefaultAndTheFieldsShowIt) {
        Form(u"", u"", u"6667", false, {{u"#a", true}, {u"#b", true}}, 0, u"")},
       {"UseUTF8 as a word", Crlf({"[Dest]", "UseUTF8=yes"}),
        Form(u"", u"", u"6667", false, {}, 0, u"")},
+      // The client takes any number but 0 as a yes.
+      {"UseUTF8 2", Crlf({"[Dest]", "UseUTF8=2"}), Form(u"", u"", u"6667", true, {}, 0, u"")},
+      {"UseUTF8 -1", Crlf({"[Dest]", "UseUTF8=-1"}), Form(u"", u"", u"6667", true, {}, 0, u"")},
       {"keys and sections in other letter case",
        Crlf({"[DEST]", "NAME=n", "useutf8=1", "[channels]", "COUNT=1", "name.1=x"}),
        Form(u"n", u"", u"6667", true, {{u"x", true}}, 0, u"")},
@@ -116,7 +121,7 @@ TEST(FormToProfile, EveryProblemOfEveryFieldIsNamedAtOnce) {
   const profile::TChannelProfile profile = profile::ProfileFromForm(form);
   EXPECT_EQ(profile.StartChannel, "#b");
   EXPECT_EQ(profile.Port, 80);
-  EXPECT_TRUE(profile.UseUTF8);
+  EXPECT_EQ(profile.Encoding, irc::TEncoding::Utf8);
   EXPECT_EQ(profile.Message, "\x81\x60\x81\x7C\x81\x5C\x81\x61\x81\x91\x81\x92\x81\xCA");
   form.Message = u"¥100";
   EXPECT_EQ(profile::EncodeForm(form).Problems.size(), 1u);

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "ini/LoadLimit.h"
+#include "profile/Form.h"
 #include "profile/SaveFindings.h"
+#include "rtl/FileOps.h"
+#include "rtl/HookOverride.h"
 #include "rtl/IoError.h"
 #include "tests/support/Files.h"
 
@@ -80,6 +83,30 @@ TEST(SaveFindings, AFileBeyondTheLoadBoundIsNotRead) {
     EXPECT_EQ(error.Failure, rtl::TIoFailure::TooLarge);
     EXPECT_STREQ(error.what(), ini::FileTooLarge(path, ini::kMaxChannelFileBytes).what());
   }
+}
+
+int gReads = 0;
+int CountingRead(rtl::TFileHandle file, void* data, std::size_t count, std::size_t& done) {
+  ++gReads;
+  return rtl::SystemFileOps().Read(file, data, count, done);
+}
+
+// The question before a save reads the whole file, as the load after it does: in calls as large.
+TEST(SaveFindings, TheQuestionReadsTheFileAsALoadDoes) {
+  qstest::TTempDir dir;
+  std::string file = "[Dest]\r\nName=x\r\n\r\n[Channels]\r\nCount=1000\r\n";
+  for (int n = 1; n <= 1000; ++n)
+    file += "Name." + std::to_string(n) + "=#channel" + std::to_string(n) + "\r\n";
+  const std::string path = dir.Put("big.qchannel", file);
+  rtl::TFileOps ops = rtl::SystemFileOps();
+  ops.Read = CountingRead;
+  const rtl::THookOverride<rtl::TFileOps> counting(rtl::SetFileOps, ops);
+  gReads = 0;
+  profile::LoadProfile(path);
+  const int load = gReads;
+  gReads = 0;
+  EXPECT_EQ(profile::SaveQuestion(path), std::nullopt);
+  EXPECT_LE(gReads, load);
 }
 
 TEST(SaveFindings, TheQuestionSaysWhatWouldGo) {

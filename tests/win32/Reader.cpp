@@ -119,7 +119,7 @@ std::wstring Take(BSTR text) {
   return taken;
 }
 
-// A line for one element: role, state, name and value, separated by tabs.
+// A line for one element: role, state, name, value and description, separated by tabs.
 std::wstring Describe(IAccessible* object, long id) {
   VARIANT child;
   VariantInit(&child);
@@ -128,14 +128,15 @@ std::wstring Describe(IAccessible* object, long id) {
   VARIANT role, state;
   VariantInit(&role);
   VariantInit(&state);
-  BSTR name = nullptr, value = nullptr;
+  BSTR name = nullptr, value = nullptr, description = nullptr;
   object->get_accRole(child, &role);
   object->get_accState(child, &state);
   object->get_accName(child, &name);
   object->get_accValue(child, &value);
+  object->get_accDescription(child, &description);
   return std::to_wstring(role.vt == VT_I4 ? role.lVal : -1) + L"\t" +
          std::to_wstring(state.vt == VT_I4 ? state.lVal : -1) + L"\t" + Take(name) + L"\t" +
-         Take(value) + L"\n";
+         Take(value) + L"\t" + Take(description) + L"\n";
 }
 
 // The children of an object, a line each; a child that is an object of its own is followed by

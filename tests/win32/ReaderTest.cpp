@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Components/dialspin/SpinValue.h"
 #include "profile/FormLayout.h"
 #include "tests/win32/WindowHarness.h"
 #include "win32/WinText.h"
@@ -68,6 +69,7 @@ TEST_F(ReaderTest, AScreenReaderReadsEveryControlByItsLabelRoleAndState) {
     long state;
     std::wstring name;
     std::wstring value;
+    std::wstring description;
     std::vector<Read> parts;  // a child's own children
   };
   std::vector<Read> children;
@@ -75,12 +77,13 @@ TEST_F(ReaderTest, AScreenReaderReadsEveryControlByItsLabelRoleAndState) {
   for (std::wstring line; std::getline(lines, line);) {
     const bool entry = !line.empty() && line[0] == L'+';
     std::wistringstream fields(entry ? line.substr(1) : line);
-    std::wstring role, state, name, value;
+    std::wstring role, state, name, value, description;
     std::getline(fields, role, L'\t');
     std::getline(fields, state, L'\t');
     std::getline(fields, name, L'\t');
     std::getline(fields, value, L'\t');
-    const Read read{std::stol(role), std::stol(state), name, value, {}};
+    std::getline(fields, description, L'\t');
+    const Read read{std::stol(role), std::stol(state), name, value, description, {}};
     if (!entry)
       children.push_back(read);
     else if (!children.empty())
@@ -142,6 +145,9 @@ TEST_F(ReaderTest, AScreenReaderReadsEveryControlByItsLabelRoleAndState) {
   EXPECT_EQ(parts, (std::vector<std::wstring>{L"増やす", L"減らす", L"ダイヤル"}));
   EXPECT_EQ(byName["DSE1"].value, Text("DSE1"));
   EXPECT_FALSE(byName["DSE1"].value.empty());
+  // Its range, which MSAA can only describe; the dial says how it is used.
+  EXPECT_EQ(byName["DSE1"].description, L"1 から 65535 までの数");
+  EXPECT_EQ(byName["DSE1"].parts.back().description, win32::Wide(dialspin::DialDescription));
 }
 
 }  // namespace

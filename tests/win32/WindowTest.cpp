@@ -478,7 +478,7 @@ TEST_F(WindowTest, LoadingSetsTheEncodingEitherWay) {
     EXPECT_EQ(SendMessageW(Control("RB6"), BM_GETCHECK, 0, 0) == BST_CHECKED, row.utf8) << row.name;
     EXPECT_EQ(SendMessageW(Control("RB7"), BM_GETCHECK, 0, 0) == BST_CHECKED, !row.utf8)
         << row.name;
-    EXPECT_EQ(Window().FormText().UseUTF8, row.utf8) << row.name;
+    EXPECT_EQ(Window().FormText().Encoding == irc::TEncoding::Utf8, row.utf8) << row.name;
   }
 }
 

@@ -82,14 +82,15 @@ TEST_F(SmallScreen, TheWindowLiesOnTheScreenAndTheLayoutStaysAsLaidOut) {
 TEST_F(SmallScreen, EveryControlIsSeenWholeAtTheTopOrTheBottom) {
   QScrollBar* bar = view->verticalScrollBar();
   for (const profile::TControlLayout& control : profile::FormLayout()) {
-    auto* widget = form->findChild<QWidget*>(
-        QString::fromUtf8(control.Name.data(), qsizetype(control.Name.size())));
-    ASSERT_NE(widget, nullptr) << control.Name;
+    const std::string_view name = profile::ControlName(control.Id);
+    auto* widget =
+        form->findChild<QWidget*>(QString::fromUtf8(name.data(), qsizetype(name.size())));
+    ASSERT_NE(widget, nullptr) << name;
     bar->setValue(bar->minimum());
     const bool atTop = Whole(widget);
     bar->setValue(bar->maximum());
     const bool atBottom = Whole(widget);
-    EXPECT_TRUE(atTop || atBottom) << control.Name;
+    EXPECT_TRUE(atTop || atBottom) << name;
   }
 }
 
