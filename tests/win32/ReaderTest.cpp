@@ -92,7 +92,8 @@ TEST_F(ReaderTest, AScreenReaderReadsEveryControlByItsLabelRoleAndState) {
   const auto layout = profile::FormLayout();
   ASSERT_EQ(children.size(), layout.size());
   std::map<std::string_view, Read> byName;
-  for (std::size_t i = 0; i < layout.size(); ++i) byName[layout[i].Name] = children[i];
+  for (std::size_t i = 0; i < layout.size(); ++i)
+    byName[profile::ControlName(layout[i].Id)] = children[i];
 
   struct Row {
     const char* control;

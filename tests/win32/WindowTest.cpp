@@ -93,21 +93,23 @@ TEST_F(WindowTest, EveryControlStandsWhereTheLayoutPutsItAtTheScreensScale) {
   EXPECT_EQ(client.right, win32::Scale(profile::WindowLayout().ClientWidth, dpi));
   EXPECT_EQ(client.bottom, win32::Scale(profile::WindowLayout().ClientHeight, dpi));
   const profile::TControlLayout* const checked[] = {
-      &profile::Control("Edit1"), &profile::Control("DSE1"), &profile::Control("Button3"),
-      &profile::Control("Button4"), &profile::Control("Edit2")};
+      &profile::Control(profile::TControl::Edit1), &profile::Control(profile::TControl::DSE1),
+      &profile::Control(profile::TControl::Button3), &profile::Control(profile::TControl::Button4),
+      &profile::Control(profile::TControl::Edit2)};
   for (const profile::TControlLayout* control : checked) {
     RECT place;
-    GetWindowRect(Control(std::string(control->Name).c_str()), &place);
+    GetWindowRect(Window().Control(control->Id), &place);
     MapWindowPoints(nullptr, Window().Handle(), reinterpret_cast<POINT*>(&place), 2);
     int left = control->Left, top = control->Top;
-    for (std::string_view parent = control->Parent; !parent.empty();) {
-      left += profile::Control(parent).Left;
-      top += profile::Control(parent).Top;
-      parent = profile::Control(parent).Parent;
+    for (std::optional<profile::TControl> parent = control->Parent; parent;) {
+      left += profile::Control(*parent).Left;
+      top += profile::Control(*parent).Top;
+      parent = profile::Control(*parent).Parent;
     }
-    EXPECT_EQ(place.left, win32::Scale(left, dpi)) << control->Name;
-    EXPECT_EQ(place.top, win32::Scale(top, dpi)) << control->Name;
-    EXPECT_EQ(place.right - place.left, win32::Scale(control->Width, dpi)) << control->Name;
+    const std::string_view name = profile::ControlName(control->Id);
+    EXPECT_EQ(place.left, win32::Scale(left, dpi)) << name;
+    EXPECT_EQ(place.top, win32::Scale(top, dpi)) << name;
+    EXPECT_EQ(place.right - place.left, win32::Scale(control->Width, dpi)) << name;
   }
   EXPECT_FALSE(IsWindowVisible(Control("Label5"))) << "the server field has no visible label";
 }
@@ -124,7 +126,7 @@ TEST_F(WindowTest, TabVisitsTheControlsInTheWindowsOrder) {
     if (focus == Window().ServerEdit()) focus = Control("ComboBox2");
     std::string_view name = "?";
     for (const auto& control : layout)
-      if (Control(std::string(control.Name).c_str()) == focus) name = control.Name;
+      if (Window().Control(control.Id) == focus) name = profile::ControlName(control.Id);
     visited.push_back(name);
   }
   // Of the two radio buttons only the checked one; the save button, being enabled, too.
