@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -92,24 +93,23 @@ TEST_F(WindowTest, EveryControlStandsWhereTheLayoutPutsItAtTheScreensScale) {
   GetClientRect(Window().Handle(), &client);
   EXPECT_EQ(client.right, win32::Scale(profile::WindowLayout().ClientWidth, dpi));
   EXPECT_EQ(client.bottom, win32::Scale(profile::WindowLayout().ClientHeight, dpi));
-  const profile::TControlLayout* const checked[] = {
-      &profile::Control(profile::TControl::Edit1), &profile::Control(profile::TControl::DSE1),
-      &profile::Control(profile::TControl::Button3), &profile::Control(profile::TControl::Button4),
-      &profile::Control(profile::TControl::Edit2)};
-  for (const profile::TControlLayout* control : checked) {
+  using profile::TControl;
+  for (const TControl id :
+       {TControl::Edit1, TControl::DSE1, TControl::Button3, TControl::Button4, TControl::Edit2}) {
+    const profile::TControlLayout& control = profile::Control(id);
+    const std::string_view name = profile::ControlName(id);
     RECT place;
-    GetWindowRect(Window().Control(control->Id), &place);
+    GetWindowRect(Window().Control(id), &place);
     MapWindowPoints(nullptr, Window().Handle(), reinterpret_cast<POINT*>(&place), 2);
-    int left = control->Left, top = control->Top;
-    for (std::optional<profile::TControl> parent = control->Parent; parent;) {
+    int left = control.Left, top = control.Top;
+    for (std::optional<TControl> parent = control.Parent; parent;) {
       left += profile::Control(*parent).Left;
       top += profile::Control(*parent).Top;
       parent = profile::Control(*parent).Parent;
     }
-    const std::string_view name = profile::ControlName(control->Id);
     EXPECT_EQ(place.left, win32::Scale(left, dpi)) << name;
     EXPECT_EQ(place.top, win32::Scale(top, dpi)) << name;
-    EXPECT_EQ(place.right - place.left, win32::Scale(control->Width, dpi)) << name;
+    EXPECT_EQ(place.right - place.left, win32::Scale(control.Width, dpi)) << name;
   }
   EXPECT_FALSE(IsWindowVisible(Control("Label5"))) << "the server field has no visible label";
 }
