@@ -20,7 +20,7 @@ namespace {
 constexpr std::int64_t kUnixEpochInFileTime = 116444736000000000;
 
 std::int64_t UnixSeconds(const FILETIME& time) {
-  const std::int64_t ticks =
+  const auto ticks =
       static_cast<std::int64_t>(std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime);
   return (ticks - kUnixEpochInFileTime) / 10000000;
 }

@@ -102,7 +102,7 @@ int TProfileWindow::TypeAhead(HWND list, wchar_t typed) {
   // start of the name sought, letter case ignored, from the entry with the caret on; a first
   // character, or the same one again, looks from the next entry, stepping through those it starts.
   if (typed < L' ') return -1;  // Backspace and its kind find nothing
-  const DWORD now = static_cast<DWORD>(GetMessageTime());
+  const auto now = static_cast<DWORD>(GetMessageTime());
   if (now - FTypedAt > GetDoubleClickTime()) FTyped.clear();
   FTypedAt = now;
   FTyped += typed;

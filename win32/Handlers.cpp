@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <new>
-#include <ranges>
 #include <utility>
 
 #include "profile/Encodings.h"
@@ -243,7 +242,7 @@ void TProfileWindow::ShowChannels(const profile::TFormChange& change) {
         FModel.SetChannels({});
         throw std::bad_alloc();
       }
-      FListExtent.Reset(FModel.Channels() | std::views::transform(&profile::TFormChannel::Name));
+      FListExtent.Reset(FModel.Channels(), &profile::TFormChannel::Name);
       UpdateListExtent();
       return;
     }

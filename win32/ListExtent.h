@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -23,14 +24,14 @@ class TListExtent {
   // The width of name's text in pixels.
   int Measure(std::u16string_view name) const;
 
-  // The entries as the list's rows hold them: all anew, one more at the end, one fewer, one
-  // moved from one row to another.
-  template <typename Names>
-  void Reset(const Names& names) {
+  // The entries as the list's rows hold them: all anew (the name of each of rows, as nameOf
+  // gives it), one more at the end, one fewer, one moved from one row to another.
+  template <typename Rows, typename NameOf>
+  void Reset(const Rows& rows, NameOf nameOf) {
     FRows.clear();
     FWidths.clear();
-    FRows.reserve(names.size());
-    for (const auto& name : names) Append(name);
+    FRows.reserve(rows.size());
+    for (const auto& row : rows) Append(std::invoke(nameOf, row));
   }
   void Append(std::u16string_view name);
   void Remove(std::size_t row);

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <ranges>
 #include <stdexcept>
 #include <utility>
 
@@ -525,7 +524,7 @@ void TProfileWindow::ApplyDpi(UINT dpi) {
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   // Every name is wider or narrower in the new font.
   FListExtent.SetFont(font);
-  FListExtent.Reset(FModel.Channels() | std::views::transform(&profile::TFormChannel::Name));
+  FListExtent.Reset(FModel.Channels(), &profile::TFormChannel::Name);
   if (FFont) DeleteObject(FFont);
   FFont = font;
 
