@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/Ratio.h"
 #include "ini/BigIni.h"
 
 namespace {
@@ -151,10 +152,7 @@ std::size_t FileSize(const std::string& path) {
 
 void Report(benchmark::State& state, double floorMs, double engineMs, std::size_t heap,
             std::size_t fileSize) {
-  const double n = static_cast<double>(state.iterations());
-  state.counters["floor_ms"] = floorMs / n;
-  state.counters["engine_ms"] = engineMs / n;
-  state.counters["ratio"] = engineMs / floorMs;
+  bench::PutRatio(state, "floor_ms", floorMs, "engine_ms", engineMs);
   state.counters["heap_MB"] = static_cast<double>(heap) / 1e6;
   state.counters["file_MB"] = static_cast<double>(fileSize) / 1e6;
 }
@@ -267,19 +265,20 @@ BENCHMARK(BM_LoadAndReadChannels)
 
 // Hostile files: the load must stay near the floor in time and near the file's size in memory.
 void BM_HostileLoad(benchmark::State& state) {
-  static const char* const kNames[] = {"one 100 MB line",
+  // Each stays within the load's 64 MiB bound, past which a file is refused before it is read.
+  static const char* const kNames[] = {"one 60 MB line",
                                        "ten million empty lines",
                                        "20 MB of byte 26",
                                        "20000 duplicate sections",
                                        "a lead byte before every line end",
-                                       "five million small sections"};
+                                       "five million sections of a header each"};
   const auto which = static_cast<std::size_t>(state.range(0));
   const std::string path = BenchFolder() + "/hostile" + std::to_string(which) + ".ini";
   if (!std::filesystem::exists(path)) {
     std::string bytes;
     switch (which) {
       case 0:
-        bytes = "[S]\r\nk=" + std::string(100u << 20, 'x');
+        bytes = "[S]\r\nk=" + std::string(60u << 20, 'x');
         break;
       case 1:
         bytes = std::string(10000000, '\n');
@@ -294,8 +293,8 @@ void BM_HostileLoad(benchmark::State& state) {
         for (int i = 0; i < 1000000; ++i) bytes += "[\x83]\r\n\x83=\x83\r\n";
         break;
       default:
-        bytes.reserve(90u << 20);
-        for (int i = 0; i < 5000000; ++i) bytes += "[s" + std::to_string(i) + "]\r\nk=v\r\n";
+        bytes.reserve(60u << 20);
+        for (int i = 0; i < 5000000; ++i) bytes += "[s" + std::to_string(i) + "]\r\n";
         break;
     }
     WriteFile(path, bytes);
