@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Ratio.h"
 #include "profile/IrcRules.h"
 #include "rtl/Cp932.h"
 
@@ -50,10 +51,7 @@ std::vector<std::string> Names(int n) {
 }
 
 void Report(benchmark::State& state, double floorMs, double rulesMs) {
-  const double n = static_cast<double>(state.iterations());
-  state.counters["floor_ms"] = floorMs / n;
-  state.counters["rules_ms"] = rulesMs / n;
-  state.counters["ratio"] = rulesMs / floorMs;
+  bench::PutRatio(state, "floor_ms", floorMs, "rules_ms", rulesMs);
 }
 
 // Marks of every entry after a change of encoding: the window holds the names as text.

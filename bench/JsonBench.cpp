@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 
+#include "bench/Ratio.h"
 #include "cli/JsonForm.h"
 
 namespace {
@@ -46,10 +47,7 @@ void Measure(benchmark::State& state, bool leftOut) {
     largeMs += Ms(t1, t2);
     state.SetIterationTime((Ms(t0, t2)) / 1000.0);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["small_ms"] = smallMs / n;
-  state.counters["large_ms"] = largeMs / n;
-  state.counters["ratio"] = largeMs / smallMs;
+  bench::PutRatio(state, "small_ms", smallMs, "large_ms", largeMs);
 }
 
 void BM_ObjectMembers(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/BenchFiles.h"
+#include "bench/Ratio.h"
 #include "cli/Qchannel.h"
 #include "profile/Form.h"
 
@@ -41,10 +42,7 @@ void Measure(benchmark::State& state, const std::vector<std::string>& files) {
     checkMs += Ms(t2 - t1);
     state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["floor_ms"] = floorMs / n;
-  state.counters["check_ms"] = checkMs / n;
-  state.counters["ratio"] = checkMs / floorMs;
+  bench::PutRatio(state, "floor_ms", floorMs, "check_ms", checkMs);
 }
 
 void BM_CheckManyFiles(benchmark::State& state) {

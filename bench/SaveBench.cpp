@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/BenchFiles.h"
+#include "bench/Ratio.h"
 #include "cli/Qchannel.h"
 #include "profile/Form.h"
 
@@ -46,10 +47,7 @@ void Measure(benchmark::State& state, TScratchFile& file, Work work) {
     workMs += Ms(t2 - t1);
     state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["load_ms"] = loadMs / n;
-  state.counters["work_ms"] = workMs / n;
-  state.counters["ratio"] = workMs / loadMs;
+  bench::PutRatio(state, "load_ms", loadMs, "work_ms", workMs);
 }
 
 // The question before a save of 100,000 channels with names of 200 bytes (about 24 MB).

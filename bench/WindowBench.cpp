@@ -17,6 +17,7 @@
 #include "app/Dialogs.h"
 #include "app/ErrorBox.h"
 #include "app/FProfile.h"
+#include "bench/Ratio.h"
 #include "bench/WindowBenchFiles.h"
 #include "rtl/HookOverride.h"
 
@@ -69,11 +70,9 @@ void BM_WindowLoadAndSave(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
   }
   if (failed) state.SkipWithError("the window reported an error");
-  const double n = static_cast<double>(state.iterations());
-  state.counters["window_ms"] = windowMs / n;
-  state.counters["engine_ms"] = engineMs / n;
-  state.counters["ratio"] = windowMs / engineMs;
-  state.counters["window_us_per_channel"] = windowMs * 1000 / n / channels;
+  bench::PutRatio(state, "engine_ms", engineMs, "window_ms", windowMs);
+  state.counters["window_us_per_channel"] =
+      windowMs * 1000 / static_cast<double>(state.iterations()) / channels;
 }
 BENCHMARK(BM_WindowLoadAndSave)
     ->Arg(1000)
@@ -132,10 +131,7 @@ void BM_WindowEncodingSwitch(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(end - middle).count());
   }
   if (failed) state.SkipWithError("the window reported an error");
-  const double n = static_cast<double>(state.iterations());
-  state.counters["marks_ms"] = marksMs / n;
-  state.counters["floor_ms"] = floorMs / n;
-  state.counters["ratio"] = marksMs / floorMs;
+  bench::PutRatio(state, "floor_ms", floorMs, "marks_ms", marksMs);
 }
 BENCHMARK(BM_WindowEncodingSwitch)
     ->Arg(10000)
