@@ -3,7 +3,8 @@
 // file of five million sections. Each should grow with the file as its load does.
 //
 // Counters: load_ms and work_ms are the mean times of the load and of the work measured; ratio is
-// work / load.
+// work / load. sync_ms is the part of work_ms spent waiting for the disk (fsync of the file and of
+// its folder), which depends on the disk more than on the program; ratio_unsynced leaves it out.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "bench/Ratio.h"
 #include "cli/Qchannel.h"
 #include "profile/Form.h"
+#include "rtl/FileOps.h"
 
 namespace {
 
@@ -32,9 +34,36 @@ class TScratchFile {
   std::string path_;
 };
 
+// The time spent in fsync while a TSyncTimer is in force.
+double gSyncMs = 0;
+rtl::TFileOps gSystemOps;
+
+class TSyncTimer {
+ public:
+  TSyncTimer() {
+    gSystemOps = rtl::SystemFileOps();
+    rtl::TFileOps timed = gSystemOps;
+    timed.Fsync = [](rtl::TFileHandle file) {
+      const auto t0 = Clock::now();
+      const int result = gSystemOps.Fsync(file);
+      gSyncMs += Ms(Clock::now() - t0);
+      return result;
+    };
+    before_ = rtl::SetFileOps(timed);
+  }
+  ~TSyncTimer() { rtl::SetFileOps(before_); }
+  TSyncTimer(const TSyncTimer&) = delete;
+  TSyncTimer& operator=(const TSyncTimer&) = delete;
+
+ private:
+  rtl::TFileOps before_;
+};
+
 template <typename Work>
 void Measure(benchmark::State& state, TScratchFile& file, Work work) {
   double loadMs = 0, workMs = 0;
+  const TSyncTimer timer;
+  gSyncMs = 0;
   for (auto _ : state) {
     file.Reset();
     const auto t0 = Clock::now();
@@ -48,6 +77,8 @@ void Measure(benchmark::State& state, TScratchFile& file, Work work) {
     state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
   }
   bench::PutRatio(state, "load_ms", loadMs, "work_ms", workMs);
+  state.counters["sync_ms"] = gSyncMs / static_cast<double>(state.iterations());
+  state.counters["ratio_unsynced"] = (workMs - gSyncMs) / loadMs;
 }
 
 // The question before a save of 100,000 channels with names of 200 bytes (about 24 MB).
