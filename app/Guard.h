@@ -17,15 +17,14 @@ namespace app {
 // the error box and ends the connection when it goes.
 template <typename Sender, typename Signal, typename Handler>
 QMetaObject::Connection Connect(Sender* sender, Signal signal, QWidget* owner, Handler handler) {
-  return QObject::connect(
-      sender, signal, owner, [owner, handler = std::move(handler)](const auto&... arguments) {
-        Guarded(owner, [&] {
-          if constexpr (std::is_invocable_v<const Handler&, decltype(arguments)...>)
-            handler(arguments...);
-          else
-            handler();
-        });
-      });
+  if constexpr (std::is_invocable_v<const Handler&>)
+    return QObject::connect(sender, signal, owner,
+                            [owner, handler = std::move(handler)] { Guarded(owner, handler); });
+  else
+    return QObject::connect(sender, signal, owner,
+                            [owner, handler = std::move(handler)](const auto&... arguments) {
+                              Guarded(owner, [&] { handler(arguments...); });
+                            });
 }
 
 // Runs handler once the event loop comes back to it, unless owner is gone by then.

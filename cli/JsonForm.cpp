@@ -483,9 +483,9 @@ TSpec ReadSpec(const TJson& object, const std::string& pointer, bool withFile,
     throw EJsonError(Where(source, pointer) + "オブジェクト ({ … }) が必要です。");
   TMembers members(object, pointer, source);
   std::vector<std::string_view> known;
-  if (withFile) known.push_back("file");
+  if (withFile) known.emplace_back("file");
   for (const profile::TSettingRow& row : profile::Settings()) known.push_back(row.JsonName);
-  known.push_back("leftOut");
+  known.emplace_back("leftOut");
   members.OnlyThese(known);
 
   TSpec wanted;
