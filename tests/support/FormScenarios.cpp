@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string_view>
 
 #include "rtl/Utf8.h"
 
@@ -30,13 +31,19 @@ namespace {
 
 using S = TUserStep;
 
-std::string Crlf(std::initializer_list<const char*> lines) {
+std::string Crlf(std::initializer_list<std::string_view> lines) {
   std::string text;
-  for (const char* line : lines) text += std::string(line) + "\r\n";
+  for (const std::string_view line : lines) text += std::string(line) + "\r\n";
   return text;
 }
 
 const std::u16string kNone = u"設定なし";
+
+// A channel name past the length a server keeps, a start message past one line.
+const std::string kLong = "#" + std::string(50, 'x');
+const std::u16string kLong16 = u"#" + std::u16string(50, u'x');
+const std::string kLongMessage(500, 'm');
+const std::u16string kLongMessage16(500, u'm');
 
 }  // namespace
 
@@ -157,6 +164,77 @@ const std::vector<TScenario>& FormScenarios() {
        Crlf({"[Other]", "A=1"}),
        {u"kept", u"", u"6667", false, {{u"#kept", true}}, {kNone, u"#kept"}, 0, u"", true},
        {0, 0, 1}},
+      {"marks warn of a name a server would cut, letters the encoding changes and a long message",
+       std::nullopt,
+       {{S::TypeName, u"n"},
+        {S::AddChannel, u"ｱｲｳ"},
+        {S::AddChannel, kLong16},
+        {S::AddChannel, u"ok"},
+        {S::ChooseStart, {}, 3},
+        {S::TypeMessage, kLongMessage16},
+        {S::Save}},
+       {},
+       Crlf({"[Dest]", "Name=n", "Server=", "Port=6667", "UseUTF8=0", "", "[Channels]", "Count=3",
+             "Name.1=#\xB1\xB2\xB3", "AutoConnect.1=1", "Name.2=" + kLong, "AutoConnect.2=1",
+             "Name.3=#ok", "AutoConnect.3=1", "", "[Start]", "Channel=#ok",
+             "Message=" + kLongMessage, ""}),
+       {u"n",
+        u"",
+        u"6667",
+        false,
+        {{u"#ｱｲｳ", true}, {kLong16, true}, {u"#ok", true}},
+        {kNone, u"#ｱｲｳ", kLong16, u"#ok"},
+        3,
+        kLongMessage16,
+        true,
+        {0, 1},
+        true},
+       {0, 1, 0}},
+      {"in UTF-8 half-width letters keep no mark, and a blank at the message's end has one",
+       std::nullopt,
+       {{S::TypeName, u"n"},
+        {S::ChooseUtf8},
+        {S::AddChannel, u"ｱｲｳ"},
+        {S::AddChannel, kLong16},
+        {S::TypeMessage, u"hi "},
+        {S::Save}},
+       {},
+       Crlf({"[Dest]", "Name=n", "Server=", "Port=6667", "UseUTF8=1", "", "[Channels]", "Count=2",
+             "Name.1=#\xB1\xB2\xB3", "AutoConnect.1=1", "Name.2=" + kLong, "AutoConnect.2=1", "",
+             "[Start]", "Channel=", "Message=hi ", ""}),
+       {u"n",
+        u"",
+        u"6667",
+        true,
+        {{u"#ｱｲｳ", true}, {kLong16, true}},
+        {kNone, u"#ｱｲｳ", kLong16},
+        0,
+        u"hi ",
+        true,
+        {1},
+        true},
+       {0, 1, 0}},
+      {"a load shows the file's marks",
+       Crlf({"[Dest]", "Name=n", "Server=s", "Port=6667", "UseUTF8=0", "", "[Channels]", "Count=2",
+             "Name.1=#\xB1", "AutoConnect.1=1", "Name.2=#b", "AutoConnect.2=0", "", "[Start]",
+             "Channel=", "Message= hi", ""}),
+       {{S::Load}},
+       {},
+       Crlf({"[Dest]", "Name=n", "Server=s", "Port=6667", "UseUTF8=0", "", "[Channels]", "Count=2",
+             "Name.1=#\xB1", "AutoConnect.1=1", "Name.2=#b", "AutoConnect.2=0", "", "[Start]",
+             "Channel=", "Message= hi", ""}),
+       {u"n",
+        u"s",
+        u"6667",
+        false,
+        {{u"#ｱ", true}, {u"#b", false}},
+        {kNone, u"#ｱ", u"#b"},
+        0,
+        u" hi",
+        true,
+        {0},
+        true},
+       {}},
   };
   return scenarios;
 }
@@ -184,7 +262,9 @@ void PrintTo(const TShownForm& form, std::ostream* out) {
   *out << "], start list [";
   for (const std::u16string& entry : form.StartEntries) *out << text(entry) << ' ';
   *out << "] at " << form.StartEntry << ", message " << text(form.Message)
-       << (form.SaveEnabled ? ", save enabled}" : ", save disabled}");
+       << (form.SaveEnabled ? ", save enabled" : ", save disabled") << ", marked entries [";
+  for (const int entry : form.MarkedChannels) *out << entry << ' ';
+  *out << "]" << (form.MessageMarked ? ", message marked}" : "}");
 }
 
 }  // namespace qstest

@@ -44,6 +44,9 @@ struct TShownForm {
   int StartEntry = -1;
   std::u16string Message;
   bool SaveEnabled = false;
+  // The channel entries with a warning mark, and whether the start message's field has one.
+  std::vector<int> MarkedChannels = {};
+  bool MessageMarked = false;
   bool operator==(const TShownForm&) const = default;
 };
 
