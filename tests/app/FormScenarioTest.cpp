@@ -90,7 +90,7 @@ class FormScenarioTest::TQtFrontEnd : public qstest::TFrontEnd {
     }
   }
 
-  qstest::TShownForm Shown() override {
+  std::optional<qstest::TShownForm> Shown() override {
     qstest::TShownForm shown{std::u16string(ansi::View(form_.Edit1->text())),
                              std::u16string(ansi::View(form_.ComboBox2->currentText())),
                              std::u16string(ansi::View(form_.DSE1->text())),

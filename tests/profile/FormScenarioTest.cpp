@@ -23,7 +23,7 @@ class TModelFrontEnd : public qstest::TFrontEnd, profile::TFormDialogs {
     }
   }
 
-  qstest::TShownForm Shown() override {
+  std::optional<qstest::TShownForm> Shown() override {
     const profile::TFormText& form = FModel.Form();
     qstest::TShownForm shown{form.Name,
                              form.Server,

@@ -22,8 +22,26 @@
 //   catalogue file through its short name, the placeholder with no catalogue, the dial's glyph at
 //   144 DPI and its drag cursor: the Windows window's own work; none of them changes what a row
 //   below sees or saves.
+// - The port field of either window takes digits only and brings its value within range when
+//   the focus leaves it; qchannel's --port takes any text and refuses what is no port. Rows type
+//   only what the field takes.
 //
-// Every row below runs alike in every front end.
+// qchannel runs the rows that need no window, as its user would: what is typed and chosen becomes
+// set's options, 「保存」 runs set and 「読み込み」 show --json. Where it differs, by its nature:
+// - It has no view of the form but the file. It shows the form while the file holds what the user
+//   has (after a load, or a save, with nothing typed since) and what show --json and check say of
+//   it; after any other last step the row checks only its boxes and the file's bytes.
+// - It has no words for a delete, a move, a cancelled dialog or the add button's refusal of a
+//   name (one already listed, an empty one, one IRC cannot carry: set refuses the whole save
+//   instead); a row with any of them is marked as needing a window.
+// - The window's question is set's refusal for want of --force, the disabled save button its
+//   refusal in the button's hint, and the error and confirmation boxes what it prints.
+// - set writes the fields named and keeps the file's others, where a window writes its whole
+//   form: a save into a file the form was not loaded from differs in the fields not typed, so
+//   such a row loads the file first.
+// - show refuses a file that is not there, where the open dialog takes it for the defaults.
+//
+// Every row below runs alike in every front end that runs it.
 
 namespace qstest {
 
@@ -38,6 +56,7 @@ std::string Crlf(std::initializer_list<std::string_view> lines) {
 }
 
 const std::u16string kNone = u"設定なし";
+constexpr bool kNeedsWindow = true;
 
 // A channel name past the length a server keeps, a start message past one line.
 const std::string kLong = "#" + std::string(50, 'x');
@@ -82,7 +101,8 @@ const std::vector<TScenario>& FormScenarios() {
        {},
        std::nullopt,
        {u"", u"", u"6667", false, {{u"#Chat", true}}, {kNone, u"#Chat"}, 0, u"", false},
-       {}},
+       {},
+       kNeedsWindow},
       {"deleting keeps another start channel and drops its own",
        std::nullopt,
        {{S::TypeName, u"n"},
@@ -97,7 +117,8 @@ const std::vector<TScenario>& FormScenarios() {
        {},
        std::nullopt,
        {u"n", u"", u"6667", false, {{u"#b", true}}, {kNone, u"#b"}, 0, u"", true},
-       {}},
+       {},
+       kNeedsWindow},
       {"a moved entry keeps its check mark and stays the start channel",
        std::nullopt,
        {{S::AddChannel, u"a"},
@@ -118,14 +139,16 @@ const std::vector<TScenario>& FormScenarios() {
         3,
         u"",
         false},
-       {}},
+       {},
+       kNeedsWindow},
       {"a cancelled save writes and shows nothing",
        std::nullopt,
        {{S::TypeName, u"n"}, {S::AddChannel, u"a"}, {S::Save, {}, 0}},
        {},
        std::nullopt,
        {u"n", u"", u"6667", false, {{u"#a", true}}, {kNone, u"#a"}, 0, u"", true},
-       {}},
+       {},
+       kNeedsWindow},
       {"text the file cannot hold is refused before the dialog",
        std::nullopt,
        {{S::TypeName, u"n€"}, {S::AddChannel, u"a"}, {S::Save}},
@@ -246,7 +269,10 @@ void RunScenario(const TScenario& scenario, TFrontEnd& frontEnd, const TTempDir&
   std::vector<bool> answers = scenario.Answers;
   for (const TUserStep& step : scenario.Steps) frontEnd.Do(step, path, answers);
   EXPECT_TRUE(answers.empty()) << "questions left unasked";
-  EXPECT_EQ(frontEnd.Shown(), scenario.Shown);
+  // A front end with no view of the form at this point has only the file to show.
+  if (const std::optional<TShownForm> shown = frontEnd.Shown()) {
+    EXPECT_EQ(*shown, scenario.Shown);
+  }
   EXPECT_EQ(frontEnd.Boxes(), scenario.Boxes);
   if (scenario.FileAfter)
     EXPECT_EQ(ReadBytes(path), *scenario.FileAfter);

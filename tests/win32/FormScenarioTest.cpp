@@ -76,7 +76,7 @@ class FormScenarioTest::TWin32FrontEnd : public qstest::TFrontEnd {
     }
   }
 
-  qstest::TShownForm Shown() override {
+  std::optional<qstest::TShownForm> Shown() override {
     qstest::TShownForm shown{win32::U16(F.Text("Edit1")),
                              win32::U16(F.Text("ComboBox2")),
                              win32::U16(F.Text("DSE1")),
