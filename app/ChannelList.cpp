@@ -16,8 +16,8 @@
 #include "Components/ansitext/AnsiText.h"
 #include "Components/dialspin/DialSpinEdit.h"
 #include "Components/dialspin/PanelDialButton.h"
-#include "app/ErrorBox.h"
 #include "app/FProfile.h"
+#include "app/Guard.h"
 #include "profile/Encodings.h"
 #include "profile/Texts.h"
 
@@ -86,9 +86,9 @@ std::vector<profile::TFormChannel> TProfileForm::ChannelsOfList() const {
 }
 
 void TProfileForm::UserInput(const std::function<void()>& handler) {
-  // Inside the guard: its exception ends in the error box, never in Qt. What the window draws
-  // from the model raises the same signals, and the model has that already.
-  if (!FShowing) app::Guarded(this, handler);
+  // What the window draws from the model raises the same signals, and the model has that
+  // already.
+  if (!FShowing) handler();
 }
 
 void TProfileForm::SetUpExtras() {
@@ -102,11 +102,11 @@ void TProfileForm::SetUpExtras() {
   // What the list does to its own entries (a drop) goes to the model as the list's new state.
   QAbstractItemModel* model = CheckListBox1->model();
   auto listEdited = [this] { UserInput([this] { FModel.SetChannels(ChannelsOfList()); }); };
-  connect(model, &QAbstractItemModel::rowsMoved, this, listEdited);
-  connect(model, &QAbstractItemModel::rowsInserted, this, listEdited);
-  connect(model, &QAbstractItemModel::rowsRemoved, this, listEdited);
-  connect(model, &QAbstractItemModel::modelReset, this, listEdited);
-  connect(CheckListBox1, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+  app::Connect(model, &QAbstractItemModel::rowsMoved, this, listEdited);
+  app::Connect(model, &QAbstractItemModel::rowsInserted, this, listEdited);
+  app::Connect(model, &QAbstractItemModel::rowsRemoved, this, listEdited);
+  app::Connect(model, &QAbstractItemModel::modelReset, this, listEdited);
+  app::Connect(CheckListBox1, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
     UserInput([this, item] {
       FModel.SetChecked(static_cast<std::size_t>(CheckListBox1->row(item)),
                         item->checkState() == Qt::Checked);
@@ -117,21 +117,21 @@ void TProfileForm::SetUpExtras() {
   });
 
   // The fields the model reacts to, or reads when saving, tell it of every change.
-  connect(ComboBox2, &QComboBox::editTextChanged, this, [this](const QString& text) {
+  app::Connect(ComboBox2, &QComboBox::editTextChanged, this, [this](const QString& text) {
     UserInput([&] { FModel.SetServer(std::u16string(ansi::View(text))); });
   });
-  connect(DSE1, &QLineEdit::textChanged, this, [this](const QString& text) {
+  app::Connect(DSE1, &QLineEdit::textChanged, this, [this](const QString& text) {
     UserInput([&] { FModel.SetPort(std::u16string(ansi::View(text))); });
   });
   for (const profile::TEncodingRow& row : profile::Encodings()) {
-    connect(EncodingButton(row.Encoding), &QRadioButton::toggled, this,
-            [this, encoding = row.Encoding](bool checked) {
-              if (checked) UserInput([&] { FModel.SetEncoding(encoding); });
-            });
+    app::Connect(EncodingButton(row.Encoding), &QRadioButton::toggled, this,
+                 [this, encoding = row.Encoding](bool checked) {
+                   if (checked) UserInput([&] { FModel.SetEncoding(encoding); });
+                 });
   }
-  connect(ComboBox3, &QComboBox::currentIndexChanged, this,
-          [this](int entry) { UserInput([&] { FModel.SetStartEntry(entry); }); });
-  connect(Edit2, &QLineEdit::textChanged, this, [this](const QString& text) {
+  app::Connect(ComboBox3, &QComboBox::currentIndexChanged, this,
+               [this](int entry) { UserInput([&] { FModel.SetStartEntry(entry); }); });
+  app::Connect(Edit2, &QLineEdit::textChanged, this, [this](const QString& text) {
     UserInput([&] { FModel.SetMessage(std::u16string(ansi::View(text))); });
   });
 
@@ -140,8 +140,7 @@ void TProfileForm::SetUpExtras() {
   auto listKey = [this](QKeyCombination keys, auto action) {
     auto* shortcut = new QShortcut(QKeySequence(keys), CheckListBox1);
     shortcut->setContext(Qt::WidgetShortcut);
-    connect(shortcut, &QShortcut::activated, this,
-            [this, action] { app::Guarded(this, [action] { action(); }); });
+    app::Connect(shortcut, &QShortcut::activated, this, action);
   };
   listKey(Qt::AltModifier | Qt::Key_Up, [this] { MoveSelectedChannel(-1); });
   listKey(Qt::AltModifier | Qt::Key_Down, [this] { MoveSelectedChannel(1); });
@@ -153,8 +152,8 @@ void TProfileForm::SetUpExtras() {
   auto windowKey = [this](QKeyCombination keys, QPushButton* button,
                           void (TProfileForm::*handler)(QObject*)) {
     auto* shortcut = new QShortcut(QKeySequence(keys), this);
-    connect(shortcut, &QShortcut::activated, this, [this, button, handler] {
-      if (button->isEnabled()) app::Guarded(this, [&] { (this->*handler)(button); });
+    app::Connect(shortcut, &QShortcut::activated, this, [this, button, handler] {
+      if (button->isEnabled()) (this->*handler)(button);
     });
   };
   windowKey(Qt::ControlModifier | Qt::Key_S, Button3, &TProfileForm::Button3Click);

@@ -6,8 +6,8 @@
 #include <QUrl>
 #include <optional>
 
-#include "app/ErrorBox.h"
 #include "app/FProfile.h"
+#include "app/Guard.h"
 
 namespace {
 
@@ -61,13 +61,10 @@ bool TProfileForm::FileDragEvent(QEvent* event) {
       drop->accept();
       // Loaded once the drop has been answered, so an error box does not hold up the program
       // the file came from.
-      QMetaObject::invokeMethod(
-          this,
-          [this, name = *file] {
-            OpenDialog1->SetFileName(QFileInfo(name).absoluteFilePath());
-            app::Guarded(this, [&] { LoadChannelFile(name, this); });
-          },
-          Qt::QueuedConnection);
+      app::Later(this, [this, name = *file] {
+        OpenDialog1->SetFileName(QFileInfo(name).absoluteFilePath());
+        LoadChannelFile(name, this);
+      });
       return true;
     }
     default:

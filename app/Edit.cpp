@@ -12,6 +12,7 @@
 #include <QMimeData>
 
 #include "Components/ansitext/AnsiText.h"
+#include "app/Guard.h"
 #include "profile/Form.h"
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
@@ -76,7 +77,7 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event) {
     if (!action->text().startsWith(paste)) continue;
     action->setObjectName(QStringLiteral("edit-paste"));
     action->disconnect(this);
-    connect(action, &QAction::triggered, this, [this] { PasteFrom(QClipboard::Clipboard); });
+    app::Connect(action, &QAction::triggered, this, [this] { PasteFrom(QClipboard::Clipboard); });
   }
   menu->popup(event->globalPos());
   event->accept();

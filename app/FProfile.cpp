@@ -23,6 +23,7 @@
 #include "Components/dialspin/DialSpinEdit.h"
 #include "app/Edit.h"
 #include "app/ErrorBox.h"
+#include "app/Guard.h"
 #include "app/Startup.h"
 #include "profile/Encodings.h"
 #include "profile/FormLayout.h"
@@ -290,16 +291,14 @@ void TProfileForm::SetTabOrder() {
   for (const profile::TEncodingRow& row : profile::Encodings()) {
     QRadioButton* button = EncodingButton(row.Encoding);
     tabStopFollowsCheck(button);
-    connect(button, &QRadioButton::toggled, button,
-            [button, tabStopFollowsCheck] { tabStopFollowsCheck(button); });
+    app::Connect(button, &QRadioButton::toggled, this,
+                 [button, tabStopFollowsCheck] { tabStopFollowsCheck(button); });
   }
 }
 
 void TProfileForm::BindEvents() {
-  // Every handler runs inside the guard: its exception ends in the error box, never in Qt.
   auto bind = [this](auto* source, auto signal, void (TProfileForm::*handler)(QObject*)) {
-    connect(source, signal, this,
-            [this, source, handler] { app::Guarded(this, [&] { (this->*handler)(source); }); });
+    app::Connect(source, signal, this, [this, source, handler] { (this->*handler)(source); });
   };
   // Only a pick by the user raises the group list's change; a selection made in code does not.
   bind(ComboBox1, &QComboBox::activated, &TProfileForm::ComboBox1Change);

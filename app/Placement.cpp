@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/FProfile.h"
+#include "app/Guard.h"
 #include "profile/FormLayout.h"
 
 namespace {
@@ -37,7 +38,7 @@ void TProfileForm::CreateClientArea() {
   frame->addWidget(FView);
   // Whatever takes the focus, by Tab, a shortcut or a message about its field, is scrolled into
   // view.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+  app::Connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (now && FClient->isAncestorOf(now)) FView->ensureWidgetVisible(now, 8, 8);
   });
 }
@@ -90,17 +91,13 @@ void TProfileForm::PlaceOnScreen() {
 void TProfileForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!event->spontaneous())
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          QScreen* now = screen();
-          if (!now) return;
-          // With the real frame known, the size and the place are made good where the guess
-          // was wrong.
-          const QSize before = size();
-          FitToScreen(now);
-          if (size() != before || !now->availableGeometry().contains(frameGeometry()))
-            PlaceOnScreen();
-        },
-        Qt::QueuedConnection);
+    app::Later(this, [this] {
+      QScreen* now = screen();
+      if (!now) return;
+      // With the real frame known, the size and the place are made good where the guess was
+      // wrong.
+      const QSize before = size();
+      FitToScreen(now);
+      if (size() != before || !now->availableGeometry().contains(frameGeometry())) PlaceOnScreen();
+    });
 }

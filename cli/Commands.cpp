@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 
 #include <cerrno>
 
@@ -22,6 +23,7 @@
 #include "profile/Marks.h"
 #include "profile/SaveBounds.h"
 #include "profile/SaveFindings.h"
+#include "profile/Settings.h"
 #include "profile/Texts.h"
 #include "profile/WindowsNames.h"
 #include "rtl/Cp932.h"
@@ -215,7 +217,7 @@ struct TArguments {
 };
 
 TArguments ParseArguments(const std::vector<std::string>& arguments,
-                          std::initializer_list<TOptionSpec> specs) {
+                          std::span<const TOptionSpec> specs) {
   TArguments parsed;
   bool options = true;
   for (std::size_t i = 2; i < arguments.size(); ++i) {
@@ -339,18 +341,27 @@ int Show(const TArguments& parsed, TConsole& console) {
     return std::string(profile::Control(control).Caption);
   };
   std::string& out = console.Out;
-  PutLine(out, FieldName(TField::Name) + ": " + Utf8(form.Name));
-  PutLine(out, FieldName(TField::Server) + ": " + Utf8(form.Server));
-  PutLine(out, FieldName(TField::Port) + ": " + Utf8(form.Port));
-  PutLine(out, caption(profile::TControl::Label7) + ": " +
-                   std::string(profile::EncodingCaption(form.Encoding)));
-  PutLine(out, FieldName(TField::Channel) + ":");
-  for (const profile::TFormChannel& channel : form.Channels)
-    PutLine(out, std::string(channel.AutoConnect ? "  [x] " : "  [ ] ") + Utf8(channel.Name));
-  PutLine(out, FieldName(TField::StartChannel) + ": " +
-                   Utf8(form.StartEntry > 0 ? form.Channels[form.StartEntry - 1].Name
-                                            : profile::NoStartChannel()));
-  PutLine(out, FieldName(TField::Message) + ": " + Utf8(form.Message));
+  for (const profile::TSettingRow& row : profile::Settings()) {
+    switch (row.Kind) {
+      case profile::TSettingRow::Text:
+        PutLine(out, FieldName(*row.Field) + ": " +
+                         Utf8(row.Shown || form.StartEntry > 0 ? profile::ShownText(form, row)
+                                                               : profile::NoStartChannel()));
+        break;
+      case profile::TSettingRow::Port:
+        PutLine(out, FieldName(*row.Field) + ": " + Utf8(form.Port));
+        break;
+      case profile::TSettingRow::Encoding:
+        PutLine(out, caption(profile::TControl::Label7) + ": " +
+                         std::string(profile::EncodingCaption(form.Encoding)));
+        break;
+      case profile::TSettingRow::Channels:
+        PutLine(out, FieldName(*row.Field) + ":");
+        for (const profile::TFormChannel& channel : form.Channels)
+          PutLine(out, std::string(channel.AutoConnect ? "  [x] " : "  [ ] ") + Utf8(channel.Name));
+        break;
+    }
+  }
   return kDone;
 }
 
@@ -501,13 +512,10 @@ int Set(const TArguments& parsed, TConsole& console) {
   if (exists && SaveRefused(session, parsed.Has("--force"), console)) return kProblems;
   // Only the fields named change; every other line stays as the file has it.
   profile::TWrittenFields fields;
-  fields.Name = name.has_value();
-  fields.Server = server.has_value();
-  fields.Port = port.has_value();
-  fields.Encoding = encoding.has_value();
-  fields.Channels = !typed.empty();
-  fields.StartChannel = !typed.empty() || start || parsed.Has("--no-start");
-  fields.Message = message.has_value();
+  for (const profile::TSettingRow& row : profile::Settings())
+    fields.*row.Written = parsed.Has(row.Option);
+  // A new list of channels keeps the start channel only where it still has it.
+  fields.StartChannel = fields.StartChannel || fields.Channels || parsed.Has("--no-start");
   session.Save(profile, fields);
   findings.Marks(profile::FormFromProfile(profile));
   findings.Put(console.Err, path + ": ", true);
@@ -731,26 +739,25 @@ int Run(const std::vector<std::string>& arguments, TConsole& console) {
     TArguments parsed;
     int (*run)(const TArguments&, TConsole&) = nullptr;
     if (command == "show") {
-      parsed = ParseArguments(arguments, {{"--json", false, false}});
+      constexpr TOptionSpec options[] = {{"--json", false, false}};
+      parsed = ParseArguments(arguments, options);
       run = Show;
     } else if (command == "check") {
       parsed = ParseArguments(arguments, {});
       run = Check;
     } else if (command == "set") {
-      parsed = ParseArguments(arguments, {{"--name", true, false},
-                                          {"--server", true, false},
-                                          {"--port", true, false},
-                                          {"--encoding", true, false},
-                                          {"--channel", true, true},
-                                          {"--start", true, false},
-                                          {"--no-start", false, false},
-                                          {"--message", true, false},
-                                          {"--force", false, false}});
+      // An option per setting, taking its value; only the channels' repeats.
+      std::vector<TOptionSpec> options;
+      for (const profile::TSettingRow& row : profile::Settings())
+        options.push_back({row.Option, true, row.Kind == profile::TSettingRow::Channels});
+      options.push_back({"--no-start", false, false});
+      options.push_back({"--force", false, false});
+      parsed = ParseArguments(arguments, options);
       run = Set;
     } else if (command == "new") {
-      parsed = ParseArguments(
-          arguments,
-          {{"--json", true, false}, {"--out-dir", true, false}, {"--force", false, false}});
+      constexpr TOptionSpec options[] = {
+          {"--json", true, false}, {"--out-dir", true, false}, {"--force", false, false}};
+      parsed = ParseArguments(arguments, options);
       run = New;
     } else if (!command.empty() && command.front() == '-') {
       throw EUsage(profile::UnknownOptionText(command));

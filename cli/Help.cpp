@@ -1,6 +1,20 @@
 #include "cli/Help.h"
 
+#include "profile/Encodings.h"
+
 namespace qchannel {
+
+namespace {
+
+// The encodings' names as the option takes them, one of them: "utf-8|iso-2022-jp".
+std::string EncodingNames() {
+  std::string names;
+  for (const profile::TEncodingRow& row : profile::Encodings())
+    names.append(names.empty() ? "" : "|").append(row.CommandName);
+  return names;
+}
+
+}  // namespace
 
 std::string HelpText(std::string_view program, bool japanese) {
   const std::string p(program);
@@ -35,7 +49,8 @@ std::string HelpText(std::string_view program, bool japanese) {
            "  --name TEXT               つなぐ場所\n"
            "  --server TEXT             サーバー\n"
            "  --port N                  ポート (1 から 65535)\n"
-           "  --encoding utf-8|iso-2022-jp\n"
+           "  --encoding " +
+           EncodingNames() + "\n" +
            "                            文字コード\n"
            "  --channel NAME[:off]      入るチャンネル。繰り返した順の一覧で置き換える。:off は\n"
            "                            自動接続しない。名前の先頭に # がなければ付ける\n"
@@ -76,7 +91,8 @@ std::string HelpText(std::string_view program, bool japanese) {
          "  --name TEXT               destination name\n"
          "  --server TEXT             server\n"
          "  --port N                  port (1 to 65535)\n"
-         "  --encoding utf-8|iso-2022-jp\n"
+         "  --encoding " +
+         EncodingNames() + "\n" +
          "                            encoding of the connection\n"
          "  --channel NAME[:off]      a channel to join; repeated, they replace the list in\n"
          "                            their order. :off: not joined automatically. A name\n"

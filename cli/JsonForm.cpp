@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -14,6 +15,7 @@
 #include "ini/LineRules.h"
 #include "profile/Encodings.h"
 #include "profile/SaveFindings.h"
+#include "profile/Settings.h"
 #include "profile/Texts.h"
 #include "profile/WindowsNames.h"
 #include "rtl/Cp932.h"
@@ -361,11 +363,11 @@ TJson LeftOut(const profile::TFormText& form, std::string_view fileBytes,
   auto dropNul = [](std::string& text) {
     if (text.find('\0') != std::string::npos) text.clear();
   };
-  dropNul(canonical.Name);
-  dropNul(canonical.Server);
-  for (profile::TChannelEntry& channel : canonical.Channels) dropNul(channel.Name);
-  dropNul(canonical.StartChannel);
-  dropNul(canonical.Message);
+  for (const profile::TSettingRow& row : profile::Settings()) {
+    if (row.Kind == profile::TSettingRow::Text) dropNul(canonical.*row.Bytes);
+    if (row.Kind == profile::TSettingRow::Channels)
+      for (profile::TChannelEntry& channel : canonical.Channels) dropNul(channel.Name);
+  }
   rtl::TStringList lines;
   {
     ini::TBigIniFile document("");
@@ -382,14 +384,15 @@ TJson LeftOut(const profile::TFormText& form, std::string_view fileBytes,
   }
 
   TJson undecodable = TJson::array();
-  if (HoldsStandIn(form.Name)) undecodable.push_back("/name");
-  if (HoldsStandIn(form.Server)) undecodable.push_back("/server");
-  for (std::size_t i = 0; i < form.Channels.size(); ++i)
-    if (HoldsStandIn(form.Channels[i].Name))
-      undecodable.push_back("/channels/" + std::to_string(i) + "/name");
-  if (form.StartEntry > 0 && HoldsStandIn(form.Channels[form.StartEntry - 1].Name))
-    undecodable.push_back("/start");
-  if (HoldsStandIn(form.Message)) undecodable.push_back("/message");
+  for (const profile::TSettingRow& row : profile::Settings()) {
+    const std::string member = "/" + std::string(row.JsonName);
+    if (row.Kind == profile::TSettingRow::Text && HoldsStandIn(profile::ShownText(form, row)))
+      undecodable.push_back(member);
+    if (row.Kind == profile::TSettingRow::Channels)
+      for (std::size_t i = 0; i < form.Channels.size(); ++i)
+        if (HoldsStandIn(form.Channels[i].Name))
+          undecodable.push_back(member + "/" + std::to_string(i) + "/name");
+  }
   if (!undecodable.empty()) leftOut["undecodable"] = std::move(undecodable);
 
   // What the core finds lost, in its own words.
@@ -428,7 +431,7 @@ class TMembers {
   }
 
   // Refuses every member not in known.
-  void OnlyThese(std::initializer_list<std::string_view> known) const {
+  void OnlyThese(std::span<const std::string_view> known) const {
     for (const auto& [key, value] : object_.items())
       if (std::find(known.begin(), known.end(), key) == known.end())
         Fail(Pointer(key), "この項目は使えません。");
@@ -444,17 +447,46 @@ std::u16string Utf16(std::string_view text) {
   return rtl::Utf8ToUtf16(text).value_or(std::u16string());
 }
 
+// The "channels" member: names, or objects of a name and its check mark.
+void ReadChannels(const TJson& channels, const std::string& pointer, std::string_view source,
+                  std::vector<profile::TFormChannel>& into) {
+  if (!channels.is_array()) throw EJsonError(Where(source, pointer) + "配列が必要です。");
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    const TJson& channel = channels[i];
+    const std::string at = pointer + "/" + std::to_string(i);
+    // A plain string is a channel joined automatically.
+    if (channel.is_string()) {
+      into.push_back({Utf16(channel.get_ref<const std::string&>()), true});
+      continue;
+    }
+    if (!channel.is_object())
+      throw EJsonError(Where(source, at) + "オブジェクトか文字列が必要です。");
+    TMembers entry(channel, at, source);
+    constexpr std::string_view members[] = {"name", "autoConnect"};
+    entry.OnlyThese(members);
+    profile::TFormChannel added;
+    const std::optional<std::u16string> name = entry.Text("name");
+    if (!name) entry.Fail(at, "項目「name」(チャンネル名) が必要です。");
+    added.Name = *name;
+    if (const TJson* autoConnect = entry.Find("autoConnect")) {
+      if (!autoConnect->is_boolean())
+        entry.Fail(entry.Pointer("autoConnect"), "true か false が必要です。");
+      added.AutoConnect = autoConnect->get<bool>();
+    }
+    into.push_back(std::move(added));
+  }
+}
+
 TSpec ReadSpec(const TJson& object, const std::string& pointer, bool withFile,
                std::string_view source) {
   if (!object.is_object())
     throw EJsonError(Where(source, pointer) + "オブジェクト ({ … }) が必要です。");
   TMembers members(object, pointer, source);
-  if (withFile)
-    members.OnlyThese(
-        {"file", "name", "server", "port", "encoding", "channels", "start", "message", "leftOut"});
-  else
-    members.OnlyThese(
-        {"name", "server", "port", "encoding", "channels", "start", "message", "leftOut"});
+  std::vector<std::string_view> known;
+  if (withFile) known.push_back("file");
+  for (const profile::TSettingRow& row : profile::Settings()) known.push_back(row.JsonName);
+  known.push_back("leftOut");
+  members.OnlyThese(known);
 
   TSpec wanted;
   wanted.Pointer = pointer;
@@ -473,52 +505,38 @@ TSpec ReadSpec(const TJson& object, const std::string& pointer, bool withFile,
     if (const std::string refusal = profile::WindowsNameRefusal(wanted.File); !refusal.empty())
       members.Fail(members.Pointer("file"), refusal);
   }
-  if (auto name = members.Text("name")) form.Name = std::move(*name);
-  if (auto server = members.Text("server")) form.Server = std::move(*server);
-  if (const TJson* port = members.Find("port")) {
-    if (!port->is_number_integer()) members.Fail(members.Pointer("port"), "整数が必要です。");
-    // The field's own text of the number, so the window's rules decide its range.
-    form.Port = Utf16(port->dump());
-  }
-  if (const TJson* encoding = members.Find("encoding")) {
-    const std::string* text =
-        encoding->is_string() ? &encoding->get_ref<const std::string&>() : nullptr;
-    const std::optional<irc::TEncoding> named =
-        text ? profile::EncodingNamed(&profile::TEncodingRow::JsonName, *text) : std::nullopt;
-    if (!named)
-      members.Fail(
-          members.Pointer("encoding"),
-          profile::EncodingChoices(&profile::TEncodingRow::JsonName, "\"") + " が必要です。");
-    form.Encoding = *named;
-  }
-  if (const TJson* channels = members.Find("channels")) {
-    if (!channels->is_array()) members.Fail(members.Pointer("channels"), "配列が必要です。");
-    for (std::size_t i = 0; i < channels->size(); ++i) {
-      const TJson& channel = (*channels)[i];
-      const std::string at = members.Pointer("channels") + "/" + std::to_string(i);
-      // A plain string is a channel joined automatically.
-      if (channel.is_string()) {
-        form.Channels.push_back({Utf16(channel.get_ref<const std::string&>()), true});
-        continue;
-      }
-      if (!channel.is_object())
-        throw EJsonError(Where(source, at) + "オブジェクトか文字列が必要です。");
-      TMembers entry(channel, at, source);
-      entry.OnlyThese({"name", "autoConnect"});
-      profile::TFormChannel added;
-      const std::optional<std::u16string> name = entry.Text("name");
-      if (!name) entry.Fail(at, "項目「name」(チャンネル名) が必要です。");
-      added.Name = *name;
-      if (const TJson* autoConnect = entry.Find("autoConnect")) {
-        if (!autoConnect->is_boolean())
-          entry.Fail(entry.Pointer("autoConnect"), "true か false が必要です。");
-        added.AutoConnect = autoConnect->get<bool>();
-      }
-      form.Channels.push_back(std::move(added));
+  for (const profile::TSettingRow& row : profile::Settings()) {
+    const std::string_view key = row.JsonName;
+    switch (row.Kind) {
+      case profile::TSettingRow::Text:
+        if (auto text = members.Text(key)) (row.Shown ? form.*row.Shown : wanted.Start) = *text;
+        break;
+      case profile::TSettingRow::Port:
+        if (const TJson* port = members.Find(key)) {
+          if (!port->is_number_integer()) members.Fail(members.Pointer(key), "整数が必要です。");
+          // The field's own text of the number, so the window's rules decide its range.
+          form.Port = Utf16(port->dump());
+        }
+        break;
+      case profile::TSettingRow::Encoding:
+        if (const TJson* encoding = members.Find(key)) {
+          const std::string* text =
+              encoding->is_string() ? &encoding->get_ref<const std::string&>() : nullptr;
+          const std::optional<irc::TEncoding> named =
+              text ? profile::EncodingNamed(&profile::TEncodingRow::JsonName, *text) : std::nullopt;
+          if (!named)
+            members.Fail(
+                members.Pointer(key),
+                profile::EncodingChoices(&profile::TEncodingRow::JsonName, "\"") + " が必要です。");
+          form.Encoding = *named;
+        }
+        break;
+      case profile::TSettingRow::Channels:
+        if (const TJson* channels = members.Find(key))
+          ReadChannels(*channels, members.Pointer(key), source, form.Channels);
+        break;
     }
   }
-  if (auto start = members.Text("start")) wanted.Start = std::move(*start);
-  if (auto message = members.Text("message")) form.Message = std::move(*message);
   return wanted;
 }
 
@@ -542,17 +560,25 @@ TJson ShowJson(const profile::TChannelProfile& profile, std::string_view fileByt
                const profile::TInspection& inspection) {
   const profile::TFormText form = profile::FormFromProfile(profile);
   TJson document;
-  document["name"] = Utf8(form.Name);
-  document["server"] = Utf8(form.Server);
-  document["port"] = profile::PortSpin().Value(form.Port);
-  document["encoding"] = profile::EncodingRow(form.Encoding).JsonName;
-  TJson channels = TJson::array();
-  for (const profile::TFormChannel& channel : form.Channels)
-    channels.push_back({{"name", Utf8(channel.Name)}, {"autoConnect", channel.AutoConnect}});
-  document["channels"] = std::move(channels);
-  document["start"] =
-      form.StartEntry > 0 ? Utf8(form.Channels[form.StartEntry - 1].Name) : std::string();
-  document["message"] = Utf8(form.Message);
+  for (const profile::TSettingRow& row : profile::Settings()) {
+    TJson& member = document[std::string(row.JsonName)];
+    switch (row.Kind) {
+      case profile::TSettingRow::Text:
+        member = Utf8(profile::ShownText(form, row));
+        break;
+      case profile::TSettingRow::Port:
+        member = profile::PortSpin().Value(form.Port);
+        break;
+      case profile::TSettingRow::Encoding:
+        member = profile::EncodingRow(form.Encoding).JsonName;
+        break;
+      case profile::TSettingRow::Channels:
+        member = TJson::array();
+        for (const profile::TFormChannel& channel : form.Channels)
+          member.push_back({{"name", Utf8(channel.Name)}, {"autoConnect", channel.AutoConnect}});
+        break;
+    }
+  }
   TJson leftOut = LeftOut(form, fileBytes, inspection);
   if (!leftOut.empty()) document["leftOut"] = std::move(leftOut);
   // What the file's inspection found, each with its weight for a save, as every front end

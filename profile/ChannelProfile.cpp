@@ -11,6 +11,7 @@
 #include "profile/Encodings.h"
 #include "profile/FormLayout.h"
 #include "profile/SaveFindings.h"
+#include "profile/Settings.h"
 #include "profile/Texts.h"
 #include "rtl/Cp932.h"
 #include "rtl/PathKind.h"
@@ -161,14 +162,23 @@ std::string TTextEncoder::Encode(std::u16string_view text, TField field,
 
 std::vector<TProblem> TChannelProfile::Problems() const {
   std::vector<TProblem> problems;
-  FindControl(Name, TField::Name, {}, problems);
-  FindControl(Server, TField::Server, {}, problems);
-  if (Port < ChannelFile::MinPort || Port > ChannelFile::MaxPort)
-    problems.push_back({TField::Port, TProblem::PortRange, 0, {}, std::to_string(Port)});
-  for (const TChannelEntry& channel : Channels)
-    FindControl(channel.Name, TField::Channel, channel.Name, problems);
-  FindControl(StartChannel, TField::StartChannel, {}, problems);
-  FindControl(Message, TField::Message, {}, problems);
+  for (const TSettingRow& row : Settings()) {
+    switch (row.Kind) {
+      case TSettingRow::Text:
+        FindControl(this->*row.Bytes, *row.Field, {}, problems);
+        break;
+      case TSettingRow::Port:
+        if (Port < ChannelFile::MinPort || Port > ChannelFile::MaxPort)
+          problems.push_back({*row.Field, TProblem::PortRange, 0, {}, std::to_string(Port)});
+        break;
+      case TSettingRow::Encoding:
+        break;
+      case TSettingRow::Channels:
+        for (const TChannelEntry& channel : Channels)
+          FindControl(channel.Name, *row.Field, channel.Name, problems);
+        break;
+    }
+  }
   return problems;
 }
 
@@ -191,18 +201,27 @@ void TChannelProfile::Read(ini::TBigIniFile& file) {
   const std::int32_t count = file.ReadInteger(cf::Channels, cf::Count, 0);
   if (count > cf::MaxChannels) throw TooManyChannels(file.FileName(), count);
 
-  Name = file.ReadString(cf::Dest, cf::Name, "");
-  Server = file.ReadString(cf::Dest, cf::Server, "");
-  Port = file.ReadInteger(cf::Dest, cf::Port, cf::DefaultPort);
-  Encoding =
-      EncodingOfFileValue(file.ReadInteger(cf::Dest, cf::UseUTF8, DefaultEncodingFileValue()));
-  Channels.clear();
-  Channels.reserve(static_cast<std::size_t>(std::max(count, 0)));
-  for (int n = 1; n <= count; ++n)
-    Channels.push_back({file.ReadString(cf::Channels, cf::ChannelName(n), ""),
-                        file.ReadBool(cf::Channels, cf::AutoConnect(n), true)});
-  StartChannel = file.ReadString(cf::Start, cf::Channel, "");
-  Message = file.ReadString(cf::Start, cf::Message, "");
+  for (const TSettingRow& row : Settings()) {
+    switch (row.Kind) {
+      case TSettingRow::Text:
+        this->*row.Bytes = file.ReadString(row.Section, row.Key, "");
+        break;
+      case TSettingRow::Port:
+        Port = file.ReadInteger(row.Section, row.Key, cf::DefaultPort);
+        break;
+      case TSettingRow::Encoding:
+        Encoding =
+            EncodingOfFileValue(file.ReadInteger(row.Section, row.Key, DefaultEncodingFileValue()));
+        break;
+      case TSettingRow::Channels:
+        Channels.clear();
+        Channels.reserve(static_cast<std::size_t>(std::max(count, 0)));
+        for (int n = 1; n <= count; ++n)
+          Channels.push_back({file.ReadString(row.Section, cf::ChannelName(n), ""),
+                              file.ReadBool(row.Section, cf::AutoConnect(n), true)});
+        break;
+    }
+  }
 }
 
 namespace {
@@ -224,26 +243,21 @@ bool NumberedKey(std::string_view key, std::string_view prefix, std::size_t coun
 // The chat client must read every key a save writes from the line the save writes it to.
 void MatchClientReading(ini::TBigIniFile& file, const TWrittenFields& fields,
                         std::size_t channels) {
-  namespace cf = ChannelFile;
-  // Each pair (whether the field is written, its key) is held by value in the predicate, which
-  // outlives the statement that makes it.
-  auto given = [](auto... keys) {
-    return [=](std::string_view key) {
-      return ((keys.first && ini::SameKey(key, keys.second)) || ...);
-    };
+  auto writes = [&fields, channels](std::string_view section, std::string_view key) {
+    for (const TSettingRow& row : Settings()) {
+      if (row.Section != section || !(fields.*row.Written)) continue;
+      if (ini::SameKey(key, row.Key)) return true;
+      if (row.Kind == TSettingRow::Channels &&
+          (NumberedKey(key, "Name.", channels) || NumberedKey(key, "AutoConnect.", channels)))
+        return true;
+    }
+    return false;
   };
-  using TKey = std::pair<bool, const char*>;
-  const ini::TWrittenKeys keys[] = {
-      {cf::Dest, given(TKey{fields.Name, cf::Name}, TKey{fields.Server, cf::Server},
-                       TKey{fields.Port, cf::Port}, TKey{fields.Encoding, cf::UseUTF8})},
-      {cf::Channels,
-       [&](std::string_view key) {
-         return fields.Channels &&
-                (ini::SameKey(key, cf::Count) || NumberedKey(key, "Name.", channels) ||
-                 NumberedKey(key, "AutoConnect.", channels));
-       }},
-      {cf::Start, given(TKey{fields.StartChannel, cf::Channel}, TKey{fields.Message, cf::Message})},
-  };
+  std::vector<ini::TWrittenKeys> keys;
+  for (const TSettingRow& row : Settings())
+    if (keys.empty() || keys.back().Section != row.Section)
+      keys.push_back({row.Section, [writes, section = std::string_view(row.Section)](
+                                       std::string_view key) { return writes(section, key); }});
   ini::MatchClientReading(file, keys);
 }
 
@@ -255,29 +269,32 @@ void TChannelProfile::Write(ini::TBigIniFile& file, const TWrittenFields& fields
   // A file the next load would refuse is not written either.
   if (Channels.size() > static_cast<std::size_t>(ChannelFile::MaxChannels))
     throw TooManyChannels(file.FileName(), static_cast<std::int64_t>(Channels.size()));
-  namespace cf = ChannelFile;
   MatchClientReading(file, fields, Channels.size());
-  // A field left out is written only where the file lacks its key: what every channel file holds.
-  auto wanted = [&](bool given, const char* section, const char* key) {
-    return given || !file.HasKey(section, key);
-  };
-  if (wanted(fields.Name, cf::Dest, cf::Name)) file.WriteString(cf::Dest, cf::Name, Name);
-  if (wanted(fields.Server, cf::Dest, cf::Server)) file.WriteString(cf::Dest, cf::Server, Server);
-  if (wanted(fields.Port, cf::Dest, cf::Port))
-    file.WriteInteger(cf::Dest, cf::Port, static_cast<std::int32_t>(Port));
-  if (wanted(fields.Encoding, cf::Dest, cf::UseUTF8))
-    file.WriteInteger(cf::Dest, cf::UseUTF8, EncodingRow(Encoding).FileValue);
-  if (wanted(fields.Channels, cf::Channels, cf::Count))
-    file.WriteInteger(cf::Channels, cf::Count, static_cast<std::int32_t>(Channels.size()));
-  for (std::size_t i = 0; fields.Channels && i < Channels.size(); ++i) {
-    const int n = static_cast<int>(i) + 1;
-    file.WriteString(cf::Channels, cf::ChannelName(n), Channels[i].Name);
-    file.WriteBool(cf::Channels, cf::AutoConnect(n), Channels[i].AutoConnect);
+  for (const TSettingRow& row : Settings()) {
+    // A setting left out is written only where the file lacks its key: what every channel file
+    // holds.
+    const bool given = fields.*row.Written;
+    if (!given && file.HasKey(row.Section, row.Key)) continue;
+    switch (row.Kind) {
+      case TSettingRow::Text:
+        file.WriteString(row.Section, row.Key, this->*row.Bytes);
+        break;
+      case TSettingRow::Port:
+        file.WriteInteger(row.Section, row.Key, static_cast<std::int32_t>(Port));
+        break;
+      case TSettingRow::Encoding:
+        file.WriteInteger(row.Section, row.Key, EncodingRow(Encoding).FileValue);
+        break;
+      case TSettingRow::Channels:
+        file.WriteInteger(row.Section, row.Key, static_cast<std::int32_t>(Channels.size()));
+        for (std::size_t i = 0; given && i < Channels.size(); ++i) {
+          const int n = static_cast<int>(i) + 1;
+          file.WriteString(row.Section, ChannelFile::ChannelName(n), Channels[i].Name);
+          file.WriteBool(row.Section, ChannelFile::AutoConnect(n), Channels[i].AutoConnect);
+        }
+        break;
+    }
   }
-  if (wanted(fields.StartChannel, cf::Start, cf::Channel))
-    file.WriteString(cf::Start, cf::Channel, StartChannel);
-  if (wanted(fields.Message, cf::Start, cf::Message))
-    file.WriteString(cf::Start, cf::Message, Message);
 }
 
 int TChannelProfile::StartIndex() const {

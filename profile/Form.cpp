@@ -9,6 +9,7 @@
 #include "profile/LoadOnce.h"
 #include "profile/Marks.h"
 #include "profile/SaveFindings.h"
+#include "profile/Settings.h"
 #include "profile/Texts.h"
 #include "rtl/Cp932.h"
 #include "rtl/TextFile.h"
@@ -53,18 +54,26 @@ TEncodedForm EncodeForm(const TFormText& form) {
   TTextEncoder encoder;
   TEncodedForm result;
   TChannelProfile& profile = result.Profile;
-  profile.Name = encoder.Encode(form.Name, TField::Name);
-  profile.Server = encoder.Encode(form.Server, TField::Server);
-  profile.Port = TypedPort(form.Port);
-  profile.Encoding = form.Encoding;
-  profile.Channels.reserve(form.Channels.size());
-  for (const TFormChannel& channel : form.Channels)
-    profile.Channels.push_back(
-        {encoder.Encode(channel.Name, TField::Channel, channel.Name), channel.AutoConnect});
-  if (form.StartEntry > 0 && static_cast<std::size_t>(form.StartEntry) <= form.Channels.size())
-    profile.StartChannel = encoder.Encode(
-        form.Channels[static_cast<std::size_t>(form.StartEntry) - 1].Name, TField::StartChannel);
-  profile.Message = encoder.Encode(form.Message, TField::Message);
+  // In the order of the fields, so the problems are named in the order the user reads them.
+  for (const TSettingRow& row : Settings()) {
+    switch (row.Kind) {
+      case TSettingRow::Text:
+        profile.*row.Bytes = encoder.Encode(ShownText(form, row), *row.Field);
+        break;
+      case TSettingRow::Port:
+        profile.Port = TypedPort(form.Port);
+        break;
+      case TSettingRow::Encoding:
+        profile.Encoding = form.Encoding;
+        break;
+      case TSettingRow::Channels:
+        profile.Channels.reserve(form.Channels.size());
+        for (const TFormChannel& channel : form.Channels)
+          profile.Channels.push_back(
+              {encoder.Encode(channel.Name, *row.Field, channel.Name), channel.AutoConnect});
+        break;
+    }
+  }
 
   result.Problems = encoder.Problems();
   std::vector<TProblem> problems = profile.Problems();
@@ -82,19 +91,29 @@ TChannelProfile ProfileFromForm(const TFormText& form) {
 
 TFormText FormFromProfile(const TChannelProfile& profile) {
   TFormText form;
-  form.Name = rtl::DecodeCp932Lossless(profile.Name);
-  form.Server = rtl::DecodeCp932Lossless(profile.Server);
-  form.Port = PortSpin().Format(profile.Port);
-  form.Encoding = profile.Encoding;
-  form.Channels.reserve(profile.Channels.size());
-  for (const TChannelEntry& channel : profile.Channels)
-    form.Channels.push_back({rtl::DecodeCp932Lossless(channel.Name), channel.AutoConnect});
-  // Entry 0 comes first even should the file name it as a channel; entries 1 and on are the
-  // channels in order.
+  for (const TSettingRow& row : Settings()) {
+    switch (row.Kind) {
+      case TSettingRow::Text:
+        if (row.Shown) form.*row.Shown = rtl::DecodeCp932Lossless(profile.*row.Bytes);
+        break;
+      case TSettingRow::Port:
+        form.Port = PortSpin().Format(profile.Port);
+        break;
+      case TSettingRow::Encoding:
+        form.Encoding = profile.Encoding;
+        break;
+      case TSettingRow::Channels:
+        form.Channels.reserve(profile.Channels.size());
+        for (const TChannelEntry& channel : profile.Channels)
+          form.Channels.push_back({rtl::DecodeCp932Lossless(channel.Name), channel.AutoConnect});
+        break;
+    }
+  }
+  // The start channel is an entry of the start list: entry 0 comes first even should the file
+  // name it as a channel; entries 1 and on are the channels in order.
   const bool none = !profile.StartChannel.empty() &&
                     rtl::NameKey(profile.StartChannel) == rtl::NameKey(NoStartChannel());
   form.StartEntry = none ? 0 : profile.StartIndex() + 1;
-  form.Message = rtl::DecodeCp932Lossless(profile.Message);
   return form;
 }
 

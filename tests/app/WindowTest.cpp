@@ -15,6 +15,7 @@
 #include "Components/dialspin/DialSpinEdit.h"
 #include "WindowHarness.h"
 #include "app/ErrorBox.h"
+#include "app/Guard.h"
 
 namespace {
 
@@ -266,6 +267,16 @@ TEST_F(WindowTest, AnExceptionEndsInTheErrorBoxAndGoesNoFurther) {
   EXPECT_EQ(errors[0].text, QStringLiteral("ファイルを開けません"));
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->Edit1->text(), QStringLiteral("half way")) << "the state at the error stays";
+}
+
+TEST_F(WindowTest, ASignalsHandlerThatThrowsEndsInTheErrorBox) {
+  auto form = NewForm();
+  app::Connect(form->Edit2, &QLineEdit::textChanged, form.get(),
+               [](const QString& text) { throw std::runtime_error(text.toStdString()); });
+  QTest::keyClicks(form->Edit2, QStringLiteral("x"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].text, QStringLiteral("x"));
+  EXPECT_EQ(form->Edit2->text(), QStringLiteral("x"));
 }
 
 }  // namespace
