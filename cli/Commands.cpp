@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -106,11 +107,19 @@ class EUsage : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// What a command found: errors refuse a save, questions need --force, warnings only tell.
-struct TFindings {
+// What a command found: errors refuse a save, questions need --force, warnings only tell. Every
+// line put begins with the prefix, the file's name.
+class TFindings {
+ public:
+  explicit TFindings(std::string_view prefix) { PutText(Prefix, prefix); }
+
+  // What a save says of the file as a whole: the first kSavedWarnings warnings, then how many
+  // more there are. A hundred thousand lines on every save of a big file would bury what the save
+  // itself says; check still lists them all.
+  void CapWarnings() { Cap = kSavedWarnings; }
+
   std::vector<std::string> Errors;
   std::vector<std::string> Questions;
-  std::vector<std::string> Warnings;
 
   // The file's findings, each where its weight puts it.
   void Inspection(const profile::TInspection& inspection) {
@@ -124,7 +133,7 @@ struct TFindings {
           Questions.push_back(profile::LossLine(text));
           break;
         case profile::TWeight::Warning:
-          Warnings.push_back(text + "。");
+          Warn({}, text + "。");
           break;
       }
     }
@@ -147,54 +156,100 @@ struct TFindings {
   // The window's marks: channel names a server would cut or clients send differently, a start
   // message longer than one IRC line.
   void Marks(const profile::TFormText& form) {
-    const irc::TEncoding encoding = profile::EncodingOf(form);
-    for (const profile::TFormChannel& channel : form.Channels)
-      if (std::string mark = profile::ChannelMarkText(channel.Name, encoding); !mark.empty())
-        Warnings.push_back(ChannelPrefix(channel.Name, mark));
     const std::u16string_view start =
         form.StartEntry > 0 ? std::u16string_view(form.Channels[form.StartEntry - 1].Name)
                             : std::u16string_view();
-    if (std::string mark = profile::StartMessageMarkText(start, form.Message, encoding);
-        !mark.empty())
-      Warnings.push_back(FieldName(TField::Message) + ": " + mark);
+    Marks(
+        form.Encoding, form.Channels.size(),
+        [&](std::size_t i) { return std::u16string_view(form.Channels[i].Name); }, start,
+        form.Message);
+  }
+  // The same of a profile, whose names are shown one at a time rather than all at once.
+  void Marks(const profile::TChannelProfile& profile) {
+    std::u16string name;
+    const int start = profile::ShownStartEntry(profile);
+    Marks(
+        profile.Encoding, profile.Channels.size(),
+        [&](std::size_t i) {
+          name = rtl::DecodeCp932Lossless(profile.Channels[i].Name);
+          return std::u16string_view(name);
+        },
+        start > 0
+            ? rtl::DecodeCp932Lossless(profile.Channels[static_cast<std::size_t>(start) - 1].Name)
+            : std::u16string(),
+        rtl::DecodeCp932Lossless(profile.Message));
   }
 
-  // One line per problem: a mark of several sentences keeps its first, which says what was
-  // measured, before each of the others.
-  void Put(std::string& to, std::string_view prefix, bool labelled) const {
-    // Room for it all at once (more where a warning has several sentences): the lines of a
-    // hundred thousand marked channels are several times the size of their file.
-    std::size_t room = 0;
-    for (const auto* list : {&Errors, &Questions, &Warnings})
-      for (const std::string& text : *list)
-        room += (prefix.size() + 32) * (1 + std::count(text.begin(), text.end(), '\n')) +
-                2 * text.size();
-    to.reserve(to.size() + room);
+  // One line per problem. errorLabel goes before each error.
+  void Put(std::string& to, bool errorLabel) {
     for (const std::string& error : Errors)
-      PutLines(to, std::string(prefix) + (labelled ? "エラー: " : ""), error);
+      PutLines(to, Prefix + (errorLabel ? "エラー: " : ""), error);
     for (const std::string& question : Questions)
-      PutLines(to, std::string(prefix) + std::string(profile::NeedsYesLabel()), question);
-    for (const std::string& warning : Warnings) {
-      const std::size_t head = warning.find('\n');
-      if (head == std::string::npos) {
-        PutLine(to, std::string(prefix) + "警告: " + warning);
-        continue;
+      PutLines(to, Prefix + std::string(profile::NeedsYesLabel()), question);
+    if (Unsaid > 0) {
+      Warned += Prefix;
+      Warned += kWarningLabel;
+      PutLine(Warned, "ほかに " + std::to_string(Unsaid) + " 件の警告があります。" +
+                          "すべてを見るには qchannel check を使ってください。");
+    }
+    // Taken whole where nothing stands before them, as after a save.
+    if (to.empty())
+      to.swap(Warned);
+    else
+      to += Warned;
+    Warned.clear();
+    Said = Unsaid = 0;
+  }
+
+ private:
+  // A line of a warning about what subject says (nothing for the file as a whole). A text of
+  // several sentences gives a line for each sentence after the first, each after the first,
+  // which says what was measured.
+  void Warn(std::string_view subject, std::string_view text) {
+    if (Said == Cap) {
+      ++Unsaid;
+      return;
+    }
+    ++Said;
+    const std::size_t head = text.find('\n');
+    for (std::string_view rest = text.substr(head == std::string_view::npos ? 0 : head + 1);;) {
+      const std::size_t end = rest.find('\n');
+      Warned += Prefix;
+      Warned += kWarningLabel;
+      PutText(Warned, subject);
+      if (head != std::string_view::npos) {
+        PutText(Warned, text.substr(0, head));
+        Warned += ' ';
       }
-      // "prefix 警告: field「name」: measured " before each further sentence.
-      std::string lead(prefix);
-      lead += "警告: ";
-      lead += std::string_view(warning).substr(0, head);
-      lead += ' ';
-      std::string_view rest = std::string_view(warning).substr(head + 1);
-      while (!rest.empty()) {
-        const std::size_t end = rest.find('\n');
-        PutText(to, lead);
-        PutLine(to, rest.substr(0, end));
-        if (end == std::string_view::npos) break;
-        rest.remove_prefix(end + 1);
-      }
+      PutLine(Warned, rest.substr(0, end));
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end + 1);
     }
   }
+
+  template <typename NameAt>
+  void Marks(irc::TEncoding encoding, std::size_t channels, NameAt nameAt,
+             std::u16string_view start, std::u16string_view message) {
+    for (std::size_t i = 0; i < channels; ++i) {
+      const std::u16string_view name = nameAt(i);
+      // Past the cap only counted, without the words.
+      if (Said == Cap) {
+        Unsaid += profile::ChannelMarked(name, encoding) ? 1 : 0;
+        continue;
+      }
+      if (const std::string mark = profile::ChannelMarkText(name, encoding); !mark.empty())
+        Warn(ChannelPrefix(name), mark);
+    }
+    if (const std::string mark = profile::StartMessageMarkText(start, message, encoding);
+        !mark.empty())
+      Warn(FieldName(TField::Message) + ": ", mark);
+  }
+
+  static constexpr std::string_view kWarningLabel = "警告: ";
+  static constexpr std::size_t kSavedWarnings = 20;
+  std::string Prefix;
+  std::string Warned;  // the warnings' lines as they are put
+  std::size_t Cap = std::numeric_limits<std::size_t>::max(), Said = 0, Unsaid = 0;
 };
 
 // The options a command takes; "" for one that takes no value.
@@ -369,9 +424,9 @@ int Show(const TArguments& parsed, TConsole& console) {
 
 // Every problem of a file as it stands: the port as the file holds it (the window would only
 // bring it into range), names IRC cannot carry, what keeps the save button off, and the marks.
-TFindings CheckProfile(const profile::TChannelProfile& profile) {
-  TFindings findings;
-  const profile::TFormText form = profile::FormFromProfile(profile);
+TFindings CheckProfile(const profile::TChannelProfile& profile, const profile::TFormText& form,
+                       std::string_view prefix) {
+  TFindings findings(prefix);
   findings.Problems(profile.Problems());
   findings.Refusals(NamesOf(form));
   findings.Readiness(form.Name, form.Channels.size());
@@ -386,12 +441,12 @@ int Check(const TArguments& parsed, TConsole& console) {
     try {
       if (path.empty()) throw EUsage(std::string(profile::EmptyFileNameText));
       const profile::TChannelProfile loaded = LoadExisting(path);
-      TFindings findings = CheckProfile(loaded);
-      profile::TInspection inspection = profile::InspectChannelFile(path);
       const profile::TFormText form = profile::FormFromProfile(loaded);
+      TFindings findings = CheckProfile(loaded, form, path + ": ");
+      profile::TInspection inspection = profile::InspectChannelFile(path);
       profile::InspectFields(form.Name, form.Server, inspection);
       findings.Inspection(inspection);
-      findings.Put(console.Out, path + ": ", true);
+      findings.Put(console.Out, true);
       if (!findings.Errors.empty() || !findings.Questions.empty()) code = std::max(code, kProblems);
     } catch (const EUsage&) {
       throw;
@@ -452,7 +507,7 @@ int Set(const TArguments& parsed, TConsole& console) {
 
   // Only what is named changes; each text passes the window's encoder, which finds every
   // problem of every field in one pass.
-  TFindings findings;
+  TFindings findings(path + ": ");
   profile::TTextEncoder encoder;
   if (name) profile.Name = encoder.Encode(*name, TField::Name);
   if (server) profile.Server = encoder.Encode(*server, TField::Server);
@@ -506,7 +561,7 @@ int Set(const TArguments& parsed, TConsole& console) {
   findings.Readiness(name ? *name : rtl::DecodeCp932Lossless(profile.Name),
                      typed.empty() ? profile.Channels.size() : typed.size());
   if (!findings.Errors.empty()) {
-    findings.Put(console.Err, path + ": ", false);
+    findings.Put(console.Err, false);
     return kProblems;
   }
   if (exists && SaveRefused(session, parsed.Has("--force"), console)) return kProblems;
@@ -517,8 +572,9 @@ int Set(const TArguments& parsed, TConsole& console) {
   // A new list of channels keeps the start channel only where it still has it.
   fields.StartChannel = fields.StartChannel || fields.Channels || parsed.Has("--no-start");
   session.Save(profile, fields);
-  findings.Marks(profile::FormFromProfile(profile));
-  findings.Put(console.Err, path + ": ", true);
+  findings.CapWarnings();
+  findings.Marks(profile);
+  findings.Put(console.Err, true);
   PutLine(console.Out, profile::SavedMessage(profile::DisplayName(path)));
   return kDone;
 }
@@ -641,8 +697,8 @@ int New(const TArguments& parsed, TConsole& console) {
   // two names one of their folders would take for one file are refused everywhere.
   std::map<std::u16string, std::string> taken;
   for (TSpec& entry : specs) {
-    TTarget target;
-    target.Path = folder ? JoinPath(*folder, entry.File) : parsed.Files.front();
+    const std::string path = folder ? JoinPath(*folder, entry.File) : parsed.Files.front();
+    TTarget target{path, {}, TFindings(path + ": ")};
     TFindings& findings = target.Findings;
     if (folder) {
       const auto [at, fresh] = taken.emplace(
@@ -668,9 +724,10 @@ int New(const TArguments& parsed, TConsole& console) {
           !refusal.empty())
         findings.Errors.push_back(std::move(refusal));
     if (!findings.Errors.empty()) {
-      findings.Put(console.Err, target.Path + ": ", false);
+      findings.Put(console.Err, false);
       refused = true;
     }
+    findings.CapWarnings();
     findings.Marks(entry.Form);
     target.Profile = std::move(encoded.Profile);
     targets.push_back(std::move(target));
@@ -694,10 +751,9 @@ int New(const TArguments& parsed, TConsole& console) {
     profile::SaveProfile(targets[i].Profile, targets[i].Path);
   }
   undo.Keep();
-  for (const TTarget& target : targets) {
-    TFindings warnings;
-    warnings.Warnings = target.Findings.Warnings;
-    warnings.Put(console.Err, target.Path + ": ", true);
+  for (TTarget& target : targets) {
+    // Refused files stopped the run above: what is left to say are warnings.
+    target.Findings.Put(console.Err, true);
     PutLine(console.Out, profile::SavedMessage(profile::DisplayName(target.Path)));
   }
   return kDone;

@@ -109,12 +109,16 @@ TFormText FormFromProfile(const TChannelProfile& profile) {
         break;
     }
   }
-  // The start channel is an entry of the start list: entry 0 comes first even should the file
-  // name it as a channel; entries 1 and on are the channels in order.
+  form.StartEntry = ShownStartEntry(profile);
+  return form;
+}
+
+int ShownStartEntry(const TChannelProfile& profile) {
+  // Entry 0 comes first even should the file name it as a channel; entries 1 and on are the
+  // channels in order.
   const bool none = !profile.StartChannel.empty() &&
                     rtl::NameKey(profile.StartChannel) == rtl::NameKey(NoStartChannel());
-  form.StartEntry = none ? 0 : profile.StartIndex() + 1;
-  return form;
+  return none ? 0 : profile.StartIndex() + 1;
 }
 
 irc::TEncoding EncodingOf(const TFormText& form) {

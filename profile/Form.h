@@ -64,6 +64,8 @@ TChannelProfile ProfileFromForm(const TFormText& form);
 // start entry found ignoring letter case (a start channel that is the no-start entry's own text
 // is no start channel).
 TFormText FormFromProfile(const TChannelProfile& profile);
+// The entry of the start list that shows the profile's start channel (TFormText::StartEntry).
+int ShownStartEntry(const TChannelProfile& profile);
 
 irc::TEncoding EncodingOf(const TFormText& form);
 

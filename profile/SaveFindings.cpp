@@ -28,14 +28,6 @@ bool OnlyLineEnds(std::string_view bytes) {
   return bytes.find_first_not_of(std::string_view("\r\n\x1A")) == std::string_view::npos;
 }
 
-// A CR that the file's reader drops from the line while the chat client ends a line there: one
-// that more of the line's text follows (the CR of a CR LF never has).
-bool HoldsLoneCr(std::string_view text) {
-  for (std::size_t at = text.find(kCr); at != std::string_view::npos; at = text.find(kCr, at + 1))
-    if (text.find_first_not_of(kCr, at) != std::string_view::npos) return true;
-  return false;
-}
-
 }  // namespace
 
 TWeight WeightOf(TFinding::TWhat what) {
@@ -126,8 +118,11 @@ TInspection InspectBytes(std::string_view all) {
     const std::size_t mark = physical.find(rtl::kEndOfFileMark);
     if (mark != std::string_view::npos && !OnlyLineEnds(physical.substr(mark))) afterMark = true;
     std::string_view line = physical.substr(0, mark);
+    // CRs that end the line (the CR of a CR LF) are dropped; any other holds more of the line
+    // after it, so it is lone, and the line is copied without it.
+    while (!line.empty() && line.back() == kCr) line.remove_suffix(1);
     if (line.find(kCr) != std::string_view::npos) {
-      if (HoldsLoneCr(line)) ++loneCrLines;
+      ++loneCrLines;
       withoutCr.assign(line);
       std::erase(withoutCr, kCr);
       line = withoutCr;

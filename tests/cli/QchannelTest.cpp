@@ -487,6 +487,33 @@ TEST(Qchannel, Set) {
   });
 }
 
+// A save says its first twenty warnings and how many more there are; check says every one.
+TEST(Qchannel, ASaveCountsTheWarningsPastItsTwentieth) {
+  std::string file = "[Dest]\r\nName=N\r\n[Channels]\r\nCount=23\r\n";
+  for (int n = 1; n <= 23; ++n)
+    file += "Name." + std::to_string(n) + "=#" + std::to_string(n) + std::string(60, 'x') + "\r\n";
+  TTempDir dir;
+  const auto lines = [](const std::string& text, const std::string& piece) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = text.find(piece, at)) != std::string::npos; ++at) ++count;
+    return count;
+  };
+  for (const char* command : {"set", "check"}) {
+    SCOPED_TRACE(command);
+    dir.Put("w.qchannel", file);
+    const TRun run = std::string(command) == "set"
+                         ? RunQchannel({"set", dir.File("w.qchannel"), "--port", "7000"})
+                         : RunQchannel({"check", dir.File("w.qchannel")});
+    EXPECT_EQ(run.Code, 0) << run.Err;
+    const std::string& said = std::string(command) == "set" ? run.Err : run.Out;
+    EXPECT_EQ(lines(said, "警告: 入るチャンネル"), std::string(command) == "set" ? 20u : 23u);
+    const std::string more =
+        "警告: ほかに 3 件の警告があります。すべてを見るには qchannel check "
+        "を使ってください。\n";
+    EXPECT_EQ(said.ends_with(more), std::string(command) == "set") << said;
+  }
+}
+
 TEST(Qchannel, New) {
   const std::string twoFiles = R"([
     {"file": "one.qchannel", "name": "One", "channels": ["#a"]},
