@@ -1,4 +1,7 @@
 // The scenario table run by the Linux window, through its real widgets.
+#include <algorithm>
+
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -87,7 +90,7 @@ class FormScenarioTest::TQtFrontEnd : public qstest::TFrontEnd {
     }
   }
 
-  qstest::TShownForm Shown() override {
+  std::optional<qstest::TShownForm> Shown() override {
     qstest::TShownForm shown{std::u16string(ansi::View(form_.Edit1->text())),
                              std::u16string(ansi::View(form_.ComboBox2->currentText())),
                              std::u16string(ansi::View(form_.DSE1->text())),
@@ -100,7 +103,13 @@ class FormScenarioTest::TQtFrontEnd : public qstest::TFrontEnd {
     for (int i = 0; i < form_.CheckListBox1->count(); ++i) {
       const QListWidgetItem* item = form_.CheckListBox1->item(i);
       shown.Channels.emplace_back(ansi::View(item->text()), item->checkState() == Qt::Checked);
+      // A marked entry shows the warning icon before its name.
+      if (!item->icon().isNull()) shown.MarkedChannels.push_back(i);
     }
+    // The message's mark is an icon inside its field.
+    const QList<QAction*> inField = form_.Edit2->actions();
+    shown.MessageMarked = std::any_of(inField.begin(), inField.end(),
+                                      [](const QAction* a) { return a->isVisible(); });
     for (int i = 0; i < form_.ComboBox3->count(); ++i)
       shown.StartEntries.emplace_back(ansi::View(form_.ComboBox3->itemText(i)));
     return shown;

@@ -23,7 +23,7 @@ class TModelFrontEnd : public qstest::TFrontEnd, profile::TFormDialogs {
     }
   }
 
-  qstest::TShownForm Shown() override {
+  std::optional<qstest::TShownForm> Shown() override {
     const profile::TFormText& form = FModel.Form();
     qstest::TShownForm shown{form.Name,
                              form.Server,
@@ -38,6 +38,9 @@ class TModelFrontEnd : public qstest::TFrontEnd, profile::TFormDialogs {
       shown.Channels.emplace_back(channel.Name, channel.AutoConnect);
     shown.StartEntries = FModel.StartEntries();
     shown.StartEntry = FModel.StartEntry();
+    for (std::size_t i = 0; i < form.Channels.size(); ++i)
+      if (FModel.ChannelMarked(i)) shown.MarkedChannels.push_back(static_cast<int>(i));
+    shown.MessageMarked = !FModel.MessageMarkText().empty();
     return shown;
   }
   qstest::TShownBoxes Boxes() override { return FBoxes; }

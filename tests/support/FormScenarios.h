@@ -1,6 +1,6 @@
 // One table of what a user does with the form and what they then see and find on disk, run by
-// every front end: the form model alone, the Linux window and the Windows window. A row that
-// any of them runs differently fails there.
+// every front end: the form model alone, the Linux window, the Windows window and, for the rows
+// that need no window, qchannel. A row that any of them runs differently fails there.
 #pragma once
 
 #include <iosfwd>
@@ -44,6 +44,9 @@ struct TShownForm {
   int StartEntry = -1;
   std::u16string Message;
   bool SaveEnabled = false;
+  // The channel entries with a warning mark, and whether the start message's field has one.
+  std::vector<int> MarkedChannels = {};
+  bool MessageMarked = false;
   bool operator==(const TShownForm&) const = default;
 };
 
@@ -61,6 +64,9 @@ struct TScenario {
   std::optional<std::string> FileAfter;
   TShownForm Shown;
   TShownBoxes Boxes;
+  // A step that only a window can take: a delete, a move, the add button refusing a name, a
+  // cancelled dialog. qchannel runs every other row.
+  bool NeedsWindow = false;
 };
 
 const std::vector<TScenario>& FormScenarios();
@@ -71,7 +77,9 @@ class TFrontEnd {
   virtual ~TFrontEnd() = default;
   // Runs a step; path is the scenario's file (UTF-8), answers the questions' answers left.
   virtual void Do(const TUserStep& step, const std::string& path, std::vector<bool>& answers) = 0;
-  virtual TShownForm Shown() = 0;
+  // What the form shows; nothing from a front end that has no view of the form at this point
+  // (qchannel, whose only view is the file, when the file does not hold what the user typed).
+  virtual std::optional<TShownForm> Shown() = 0;
   virtual TShownBoxes Boxes() = 0;
 };
 

@@ -1,5 +1,12 @@
 // The scenario table run by the Windows window, in process, with the messages a user's clicks,
 // keys and typing produce.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <iterator>
+
+#include "profile/Texts.h"
 #include "tests/support/FormScenarios.h"
 #include "tests/win32/WindowHarness.h"
 #include "win32/WinText.h"
@@ -69,7 +76,7 @@ class FormScenarioTest::TWin32FrontEnd : public qstest::TFrontEnd {
     }
   }
 
-  qstest::TShownForm Shown() override {
+  std::optional<qstest::TShownForm> Shown() override {
     qstest::TShownForm shown{win32::U16(F.Text("Edit1")),
                              win32::U16(F.Text("ComboBox2")),
                              win32::U16(F.Text("DSE1")),
@@ -85,6 +92,10 @@ class FormScenarioTest::TWin32FrontEnd : public qstest::TFrontEnd {
       shown.Channels.emplace_back(win32::U16(names[i]), i < marks.size() && marks[i]);
     for (const std::wstring& entry : F.ListEntries("ComboBox3"))
       shown.StartEntries.push_back(win32::U16(entry));
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (TipOver(static_cast<int>(i)) != win32::Wide(profile::ChannelListHint))
+        shown.MarkedChannels.push_back(static_cast<int>(i));
+    shown.MessageMarked = IsWindowVisible(F.Window().MessageMark()) != FALSE;
     return shown;
   }
   qstest::TShownBoxes Boxes() override {
@@ -92,6 +103,24 @@ class FormScenarioTest::TWin32FrontEnd : public qstest::TFrontEnd {
   }
 
  private:
+  // The tip the list shows with the pointer resting on an entry, through the tool tip control as
+  // a user sees it: a marked entry's warning, else the list's own keys.
+  std::wstring TipOver(int item) {
+    const HWND list = F.Control("CheckListBox1");
+    RECT row;
+    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&row));
+    SendMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(row.right / 2, (row.top + row.bottom) / 2));
+    wchar_t shown[1024] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = F.Window().Handle();
+    tool.uId = reinterpret_cast<UINT_PTR>(list);
+    tool.lpszText = shown;
+    SendMessageW(F.Window().ToolTips(), TTM_GETTEXTW, std::size(shown),
+                 reinterpret_cast<LPARAM>(&tool));
+    return shown;
+  }
+
   FormScenarioTest& F;
 };
 
