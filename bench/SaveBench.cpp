@@ -15,17 +15,30 @@
 #include "cli/Qchannel.h"
 #include "profile/Form.h"
 #include "rtl/FileOps.h"
+#include "rtl/FileSystem.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using bench::Ms;
 
-// A file of the run, put back before each iteration, as the work may change it.
+// A file of the run, put back before each iteration, as the work may change it. It is put on the
+// disk as a file saved long before would be, so that a save does not wait for the put's own
+// writing to reach the disk.
 class TScratchFile {
  public:
   explicit TScratchFile(std::string bytes) : bytes_(std::move(bytes)) { Reset(); }
-  void Reset() { path_ = scratch_.Put("big.qchannel", bytes_); }
+  void Reset() {
+    path_ = scratch_.Put("big.qchannel", bytes_);
+    rtl::TNativePath native;
+    rtl::TFileHandle handle{};
+    const rtl::TFileOps& ops = rtl::SystemFileOps();
+    if (rtl::sys::NativePath(path_, native) != 0 ||
+        ops.Open(native.c_str(), rtl::TOpenMode::Update, handle) != 0)
+      return;
+    ops.Fsync(handle);
+    ops.Close(handle);
+  }
   const std::string& Path() const { return path_; }
 
  private:

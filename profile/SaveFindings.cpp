@@ -104,6 +104,8 @@ TInspection InspectBytes(std::string_view all) {
   std::vector<std::string_view> names;
   std::deque<std::string> copies;
   std::string withoutCr;
+  // Most files hold no byte 26: one search of the whole says so, and spares one per line.
+  const bool anyMark = all.find(rtl::kEndOfFileMark) != std::string_view::npos;
   // Physical lines one after the other, each looked at once, so a file costs its length.
   for (std::size_t start = 0; start < all.size();) {
     const std::size_t lf = all.find('\n', start);
@@ -115,7 +117,7 @@ TInspection InspectBytes(std::string_view all) {
       afterMark = !OnlyLineEnds(all.substr(end - physical.size()));
       break;
     }
-    const std::size_t mark = physical.find(rtl::kEndOfFileMark);
+    const std::size_t mark = anyMark ? physical.find(rtl::kEndOfFileMark) : std::string_view::npos;
     if (mark != std::string_view::npos && !OnlyLineEnds(physical.substr(mark))) afterMark = true;
     std::string_view line = physical.substr(0, mark);
     // CRs that end the line (the CR of a CR LF) are dropped; any other holds more of the line
