@@ -218,8 +218,9 @@ class TQchannelFrontEnd : public qstest::TFrontEnd {
     }
     FileHoldsForm();
     FChannels.clear();
-    for (const nlohmann::json& channel : nlohmann::json::parse(run.Out)["channels"])
-      FChannels.emplace_back(channel["name"], channel["autoConnect"].get<bool>());
+    const nlohmann::json shown = nlohmann::json::parse(run.Out);
+    for (const nlohmann::json& channel : shown.at("channels"))
+      FChannels.emplace_back(channel.at("name"), channel.at("autoConnect").get<bool>());
   }
 
   // The file holds the form: nothing typed is left to give.
