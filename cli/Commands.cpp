@@ -180,15 +180,18 @@ class TFindings {
         rtl::DecodeCp932Lossless(profile.Message));
   }
 
-  // One line per problem. errorLabel goes before each error.
+  // One line per problem, each after its weight's label; errors only with errorLabel.
   void Put(std::string& to, bool errorLabel) {
+    const auto label = [](profile::TWeight weight) {
+      return std::string(profile::WeightLabel(weight));
+    };
     for (const std::string& error : Errors)
-      PutLines(to, Prefix + (errorLabel ? "エラー: " : ""), error);
+      PutLines(to, Prefix + (errorLabel ? label(profile::TWeight::Refuses) : ""), error);
     for (const std::string& question : Questions)
-      PutLines(to, Prefix + std::string(profile::NeedsYesLabel()), question);
+      PutLines(to, Prefix + label(profile::TWeight::NeedsYes), question);
     if (Unsaid > 0) {
       Warned += Prefix;
-      Warned += kWarningLabel;
+      Warned += profile::WeightLabel(profile::TWeight::Warning);
       PutLine(Warned, "ほかに " + std::to_string(Unsaid) + " 件の警告があります。" +
                           "すべてを見るには qchannel check を使ってください。");
     }
@@ -202,9 +205,9 @@ class TFindings {
   }
 
  private:
-  // A line of a warning about what subject says (nothing for the file as a whole). A text of
-  // several sentences gives a line for each sentence after the first, each after the first,
-  // which says what was measured.
+  // The lines of a warning about subject (nothing for the file as a whole). A text of several
+  // sentences gives a line for each sentence after its first, which says what was measured and
+  // so stands at the head of each.
   void Warn(std::string_view subject, std::string_view text) {
     if (Said == Cap) {
       ++Unsaid;
@@ -215,7 +218,7 @@ class TFindings {
     for (std::string_view rest = text.substr(head == std::string_view::npos ? 0 : head + 1);;) {
       const std::size_t end = rest.find('\n');
       Warned += Prefix;
-      Warned += kWarningLabel;
+      Warned += profile::WeightLabel(profile::TWeight::Warning);
       PutText(Warned, subject);
       if (head != std::string_view::npos) {
         PutText(Warned, text.substr(0, head));
@@ -245,7 +248,6 @@ class TFindings {
       Warn(FieldName(TField::Message) + ": ", mark);
   }
 
-  static constexpr std::string_view kWarningLabel = "警告: ";
   static constexpr std::size_t kSavedWarnings = 20;
   std::string Prefix;
   std::string Warned;  // the warnings' lines as they are put

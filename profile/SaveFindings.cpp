@@ -30,6 +30,18 @@ bool OnlyLineEnds(std::string_view bytes) {
 
 }  // namespace
 
+std::string_view WeightLabel(TWeight weight) {
+  switch (weight) {
+    case TWeight::Refuses:
+      return "エラー: ";
+    case TWeight::NeedsYes:
+      return "要確認: ";
+    case TWeight::Warning:
+      break;
+  }
+  return "警告: ";
+}
+
 TWeight WeightOf(TFinding::TWhat what) {
   switch (what) {
     // A file of other sections keeps them all through a save; that it is no channel file only

@@ -45,6 +45,9 @@ struct TFinding {
 // The weight of each kind of finding.
 TWeight WeightOf(TFinding::TWhat what);
 
+// The label before a line of a report that names something of that weight.
+std::string_view WeightLabel(TWeight weight);
+
 // What the finding is about, in UTF-8: one item of a list, without a full stop.
 std::string Describe(const TFinding& finding);
 

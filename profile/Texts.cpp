@@ -49,10 +49,6 @@ std::string LossLine(std::string_view finding) {
   return "保存すると失われます: " + std::string(finding);
 }
 
-std::string_view NeedsYesLabel() {
-  return "要確認: ";
-}
-
 std::string SymbolicLinkMessage(std::string_view path) {
   return "「" + std::string(path) + "」はシンボリックリンクです。リンクには書き込みません。";
 }

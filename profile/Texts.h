@@ -59,8 +59,6 @@ std::string StandardInputMessage();
 
 // A finding that needs the user's yes, as a line of a report: what a save would lose.
 std::string LossLine(std::string_view finding);
-// The label before such a line where a report lists what to look at.
-std::string_view NeedsYesLabel();
 // An output path that is a symbolic link: nothing is written through it.
 std::string SymbolicLinkMessage(std::string_view path);
 // A number in a document past what can be read.
