@@ -129,6 +129,7 @@ std::string_view TrimClientBlanks(std::string_view text) {
 void MatchClientReading(TBigIniFile& file, std::span<const TWrittenKeys> keys) {
   bool changed = MatchHeaders(file, keys);
   for (const TWrittenKeys& written : keys) {
+    if (!written.Writes) continue;
     const int index = file.Sections.FindFrom(written.Section, 0);
     if (index >= 0 && file.Sections.HasLines(index))
       changed = MatchKeys(file.Sections.LinesAt(index), written) || changed;

@@ -26,6 +26,7 @@ std::string_view TrimClientBlanks(std::string_view text);
 struct TWrittenKeys {
   std::string_view Section;
   // True for a key (as the client spells it: trimmed) that the save writes, letter case ignored.
+  // Empty where the save writes no key of the section: its lines are then not looked at.
   std::function<bool(std::string_view key)> Writes;
 };
 

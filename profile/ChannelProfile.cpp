@@ -254,10 +254,14 @@ void MatchClientReading(ini::TBigIniFile& file, const TWrittenFields& fields,
     return false;
   };
   std::vector<ini::TWrittenKeys> keys;
-  for (const TSettingRow& row : Settings())
-    if (keys.empty() || keys.back().Section != row.Section)
-      keys.push_back({row.Section, [writes, section = std::string_view(row.Section)](
-                                       std::string_view key) { return writes(section, key); }});
+  for (const TSettingRow& row : Settings()) {
+    if (keys.empty() || keys.back().Section != row.Section) keys.push_back({row.Section, {}});
+    // A section the save writes nothing of keeps its lines; the list of channels is long.
+    if (fields.*row.Written && !keys.back().Writes)
+      keys.back().Writes = [writes, section = std::string_view(row.Section)](std::string_view key) {
+        return writes(section, key);
+      };
+  }
   ini::MatchClientReading(file, keys);
 }
 
