@@ -159,9 +159,10 @@ class TFindings {
     const std::u16string_view start =
         form.StartEntry > 0 ? std::u16string_view(form.Channels[form.StartEntry - 1].Name)
                             : std::u16string_view();
+    const auto nameAt = [&](std::size_t i) { return std::u16string_view(form.Channels[i].Name); };
     Marks(
-        form.Encoding, form.Channels.size(),
-        [&](std::size_t i) { return std::u16string_view(form.Channels[i].Name); }, start,
+        form.Encoding, form.Channels.size(), nameAt,
+        [&](std::size_t i) { return profile::ChannelMarked(nameAt(i), form.Encoding); }, start,
         form.Message);
   }
   // The same of a profile, whose names are shown one at a time rather than all at once.
@@ -173,6 +174,9 @@ class TFindings {
         [&](std::size_t i) {
           name = rtl::DecodeCp932Lossless(profile.Channels[i].Name);
           return std::u16string_view(name);
+        },
+        [&](std::size_t i) {
+          return profile::ChannelMarkedCp932(profile.Channels[i].Name, profile.Encoding);
         },
         start > 0
             ? rtl::DecodeCp932Lossless(profile.Channels[static_cast<std::size_t>(start) - 1].Name)
@@ -230,16 +234,17 @@ class TFindings {
     }
   }
 
-  template <typename NameAt>
-  void Marks(irc::TEncoding encoding, std::size_t channels, NameAt nameAt,
+  // markedAt(i) says whether channel i has a mark, without its words or, where it can, its name.
+  template <typename NameAt, typename MarkedAt>
+  void Marks(irc::TEncoding encoding, std::size_t channels, NameAt nameAt, MarkedAt markedAt,
              std::u16string_view start, std::u16string_view message) {
     for (std::size_t i = 0; i < channels; ++i) {
-      const std::u16string_view name = nameAt(i);
-      // Past the cap only counted, without the words.
+      // Past the cap only counted.
       if (Said == Cap) {
-        Unsaid += profile::ChannelMarked(name, encoding) ? 1 : 0;
+        Unsaid += markedAt(i) ? 1 : 0;
         continue;
       }
+      const std::u16string_view name = nameAt(i);
       if (const std::string mark = profile::ChannelMarkText(name, encoding); !mark.empty())
         Warn(ChannelPrefix(name), mark);
     }

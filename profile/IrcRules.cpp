@@ -141,6 +141,13 @@ TWireText Measure(std::u16string_view text, TEncoding encoding) {
 }
 
 TWireText MeasureCp932(std::string_view bytes, TEncoding encoding) {
+  // ASCII bytes are ASCII characters, measured as Measure measures them, without the decoding.
+  if (std::all_of(bytes.begin(), bytes.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    TWireText wire;
+    wire.bytes = bytes.size();
+    return wire;
+  }
   const std::u16string text = rtl::DecodeCp932Lossless(bytes);
   TWireText wire = Measure(text, encoding);
   wire.firstOutside = Cp932Offset(text, wire.firstOutside);

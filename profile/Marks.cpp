@@ -36,14 +36,19 @@ std::string CharAt(std::u16string_view text, std::size_t index) {
   return rtl::Utf16ToUtf8(text.substr(index, units));
 }
 
+template <typename Text>
+bool ClientStripsIn(Text value) {
+  if (value.empty()) return false;
+  const auto blank = [](auto c) { return c == ' ' || c == '\t'; };
+  if (blank(value.front()) || blank(value.back())) return true;
+  return value.size() >= 2 && value.front() == value.back() &&
+         (value.front() == '"' || value.front() == '\'');
+}
+
 }  // namespace
 
 bool ClientStrips(std::u16string_view value) {
-  if (value.empty()) return false;
-  const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
-  if (blank(value.front()) || blank(value.back())) return true;
-  return value.size() >= 2 && value.front() == value.back() &&
-         (value.front() == u'"' || value.front() == u'\'');
+  return ClientStripsIn(value);
 }
 
 std::string ClientStripsText() {
@@ -74,6 +79,15 @@ std::string ChannelMarkText(std::u16string_view name, irc::TEncoding encoding) {
 
 bool ChannelMarked(std::u16string_view name, irc::TEncoding encoding) {
   return irc::CheckChannelName(name, encoding).Warns() || ClientStrips(name);
+}
+
+bool ChannelMarkedCp932(std::string_view name, irc::TEncoding encoding) {
+  // No character goes out in fewer bytes than the file holds it in, so a name too long here is
+  // too long in either encoding; a file of long names is counted without decoding them.
+  if (name.size() > irc::MaxChannelNameBytes) return true;
+  // The characters the client strips are all below 0x40, where no byte of code page 932 is the
+  // second of a pair: such a byte at either end is that character.
+  return irc::CheckChannelNameCp932(name, encoding).Warns() || ClientStripsIn(name);
 }
 
 std::string StartMessageMarkText(std::u16string_view channel, std::u16string_view message,

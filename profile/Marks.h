@@ -21,6 +21,8 @@ std::string ChannelMarkText(std::u16string_view name, irc::TEncoding encoding);
 // Whether that entry has a mark at all, exactly when ChannelMarkText has words for it; found
 // without putting the words together.
 bool ChannelMarked(std::u16string_view name, irc::TEncoding encoding);
+// The same of a name as the file holds it, in code page 932, decoded only where it must be.
+bool ChannelMarkedCp932(std::string_view name, irc::TEncoding encoding);
 // The tool tip of the start message's field. An empty channel stands for no start channel.
 std::string StartMessageMarkText(std::u16string_view channel, std::u16string_view message,
                                  irc::TEncoding encoding);

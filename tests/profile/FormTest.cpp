@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "profile/Form.h"
 #include "profile/Marks.h"
 #include "profile/Texts.h"
+#include "rtl/Cp932.h"
 #include "rtl/IoError.h"
 #include "rtl/Utf8.h"
 #include "tests/support/Files.h"
@@ -335,6 +337,7 @@ TEST(Marks, NamesAndTheStartMessageAreMeasuredInTheChosenEncoding) {
     std::string mark;
   } cases[] = {
       {"short enough", u"#ok", TEncoding::Iso2022Jp, ""},
+      {"50 bytes", u"#" + std::u16string(49, u'x'), TEncoding::Iso2022Jp, ""},
       {"51 bytes", u"#" + std::u16string(50, u'x'), TEncoding::Iso2022Jp,
        "ISO-2022-JP で 51 バイトです。\n50 バイトを超えるチャンネル名は、サーバーが"
        "切り詰めることがあります。"},
@@ -369,6 +372,12 @@ TEST(Marks, NamesAndTheStartMessageAreMeasuredInTheChosenEncoding) {
        "あります。\n" +
            strips},
       {"a tab inside", u"#a\tb", TEncoding::Utf8, ""},
+      {"quoted", u"'#a'", TEncoding::Iso2022Jp, strips},
+      {"a quote at one end only", u"#a'", TEncoding::Iso2022Jp, ""},
+      {"half-width katakana past the bound, one byte each in the file",
+       u"#" + std::u16string(50, u'ｱ'), TEncoding::Utf8,
+       "UTF-8 で 151 バイトです。\n50 バイトを超えるチャンネル名は、サーバーが切り詰めることが"
+       "あります。"},
   };
   std::vector<Case> all(std::begin(cases), std::end(cases));
   all.insert(all.end(), std::begin(more), std::end(more));
@@ -376,6 +385,10 @@ TEST(Marks, NamesAndTheStartMessageAreMeasuredInTheChosenEncoding) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(profile::ChannelMarkText(c.name, c.encoding), c.mark);
     EXPECT_EQ(profile::ChannelMarked(c.name, c.encoding), !c.mark.empty());
+    // The same of the name as a file holds it, where the code page has it.
+    if (const std::optional<std::string> bytes = rtl::EncodeCp932(c.name)) {
+      EXPECT_EQ(profile::ChannelMarkedCp932(*bytes, c.encoding), !c.mark.empty());
+    }
   }
   // 240 × あ: 486 bytes in ISO-2022-JP, 720 in UTF-8.
   const std::u16string message(240, u'あ');

@@ -71,6 +71,9 @@ TEST(IrcRules, MeasuresNamesInBothEncodings) {
     EXPECT_EQ(jis.bytes, c.iso2022jp) << c.name;
     EXPECT_EQ(jis.firstOutside, c.firstOutside) << c.name;
     EXPECT_EQ(utf8.firstOutside, c.firstOutside) << c.name;
+    // No character goes out in fewer bytes than the file holds it in: the marks count on it.
+    EXPECT_GE(utf8.bytes, c.name.size()) << c.name;
+    EXPECT_GE(jis.bytes, c.name.size()) << c.name;
     if (c.firstOutside != npos) {
       EXPECT_EQ(jis.outsideKind, c.kind) << c.name;
     }
