@@ -8,7 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <type_traits>
 
 #include "bench/BenchFiles.h"
 #include "bench/Ratio.h"
@@ -74,32 +76,46 @@ class TSyncTimer {
 
 template <typename Work>
 void Measure(benchmark::State& state, TScratchFile& file, Work work) {
+  // A load and the work, each timed alone.
   double loadMs = 0, workMs = 0;
-  const TSyncTimer timer;
-  gSyncMs = 0;
-  for (auto _ : state) {
+  const auto round = [&] {
     file.Reset();
-    const auto t0 = Clock::now();
-    profile::TChannelProfile loaded = profile::LoadProfile(file.Path());
-    benchmark::DoNotOptimize(loaded.Channels.data());
-    const auto t1 = Clock::now();
-    work(loaded);
-    const auto t2 = Clock::now();
-    loadMs += Ms(t1 - t0);
-    workMs += Ms(t2 - t1);
-    state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+    auto t0 = Clock::now();
+    std::optional<profile::TChannelProfile> loaded = profile::LoadProfile(file.Path());
+    benchmark::DoNotOptimize(loaded->Channels.data());
+    loadMs = Ms(Clock::now() - t0);
+    if constexpr (std::is_invocable_v<Work>) {
+      // Work that reads the file itself starts from the heap the load started from; with the
+      // load's result kept, the work alone would pay for fresh memory.
+      loaded.reset();
+      t0 = Clock::now();
+      work();
+    } else {
+      t0 = Clock::now();
+      work(*loaded);
+    }
+    workMs = Ms(Clock::now() - t0);
+  };
+  const TSyncTimer timer;
+  // Untimed first: the process pays for its heap's first use once, not whichever comes first.
+  round();
+  gSyncMs = 0;
+  double loadSum = 0, workSum = 0;
+  for (auto _ : state) {
+    round();
+    loadSum += loadMs;
+    workSum += workMs;
+    state.SetIterationTime(workMs / 1000);
   }
-  bench::PutRatio(state, "load_ms", loadMs, "work_ms", workMs);
+  bench::PutRatio(state, "load_ms", loadSum, "work_ms", workSum);
   state.counters["sync_ms"] = gSyncMs / static_cast<double>(state.iterations());
-  state.counters["ratio_unsynced"] = (workMs - gSyncMs) / loadMs;
+  state.counters["ratio_unsynced"] = (workSum - gSyncMs) / loadSum;
 }
 
 // The question before a save of 100,000 channels with names of 200 bytes (about 24 MB).
 void BM_SaveQuestion(benchmark::State& state) {
   TScratchFile file(bench::ChannelFile(static_cast<int>(state.range(0)), 1, 200));
-  Measure(state, file, [&](const profile::TChannelProfile&) {
-    benchmark::DoNotOptimize(profile::SaveQuestion(file.Path()));
-  });
+  Measure(state, file, [&] { benchmark::DoNotOptimize(profile::SaveQuestion(file.Path())); });
 }
 BENCHMARK(BM_SaveQuestion)
     ->ArgName("channels")
@@ -113,7 +129,7 @@ BENCHMARK(BM_SaveQuestion)
 void BM_SetName(benchmark::State& state) {
   TScratchFile file(
       bench::ChannelFile(static_cast<int>(state.range(0)), 1, static_cast<int>(state.range(1))));
-  Measure(state, file, [&](const profile::TChannelProfile&) {
+  Measure(state, file, [&] {
     qchannel::TConsole console;
     const int code = qchannel::Run({"qchannel", "set", file.Path(), "--name", "X"}, console);
     if (code != qchannel::kDone) state.SkipWithError(console.Err.c_str());
