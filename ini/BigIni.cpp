@@ -267,12 +267,19 @@ void TBigIniFile::WriteBack() {
   }
   // Counted before anything is opened: the layout adds a line end to every line and an empty line
   // to every section, so a file near the bound that was loaded may not fit once saved.
-  if (WrittenSize() > MaxFileBytes) {
+  const std::uint64_t size = WrittenSize();
+  if (size > MaxFileBytes) {
     FWriteBackFailed = true;
     throw FileTooLarge(FFileName, MaxFileBytes);
   }
+  // A large document goes out a megabyte a write rather than a buffer's worth: with 24 MB, the
+  // writes of 28 KB cost a tenth of the save, and the disk took longer to sync what they left.
+  // A buffer smaller than the usual one is one a caller asked for, and stays.
+  int buffer = TextBufferSize;
+  if (buffer >= kFileReadBuffer)
+    buffer = std::max(buffer, static_cast<int>(std::min<std::uint64_t>(size, kLargeWriteBuffer)));
   try {
-    rtl::TTextFileWriter out(FFileName, TextBufferSize);
+    rtl::TTextFileWriter out(FFileName, buffer);
     for (int s = 0; s < Sections.Count(); ++s) {
       if (!Sections.HasLines(s)) continue;
       out.Write("[");

@@ -17,6 +17,8 @@ inline constexpr std::uint64_t kMaxChannelFileBytes = std::uint64_t{64} << 20;
 // The buffer a channel file is read through, by the document's load and by every other whole
 // read of the file, so that each costs what a load does.
 inline constexpr int kFileReadBuffer = 28672;
+// The most a save of a large file buffers before it writes.
+inline constexpr int kLargeWriteBuffer = 1 << 20;
 
 // The one error of a file past the bound, for a read and a save alike: rtl::EInOutError
 // (TooLarge) naming the file and the bound.
