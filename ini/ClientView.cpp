@@ -17,8 +17,12 @@ namespace {
 // The name of a line the client takes for a section header: its trimmed text starts with "[" and
 // a "]" character follows; the name is what stands between the first and the last of them.
 bool ClientHeader(std::string_view line, std::string_view& name) {
+  // Most lines are told apart by their first bytes, without reading their ends: in a long file
+  // every line's end is another read of memory.
+  std::size_t first = 0;
+  while (first < line.size() && IsClientBlank(line[first])) ++first;
+  if (first == line.size() || line[first] != '[') return false;
   const std::string_view text = TrimClientBlanks(line);
-  if (text.empty() || text.front() != '[') return false;
   const std::size_t close = rtl::FindLastDelimiter("]", text);
   if (close == rtl::npos || close == 0) return false;
   name = text.substr(1, close - 1);
