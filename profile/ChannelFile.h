@@ -25,11 +25,13 @@ inline constexpr std::int32_t MaxPort = 65535;
 inline constexpr std::int32_t DefaultPort = 6667;
 
 // The keys of channel n, counted from 1: "Name.10" for the tenth.
+inline constexpr const char* ChannelNamePrefix = "Name.";
+inline constexpr const char* AutoConnectPrefix = "AutoConnect.";
 inline std::string ChannelName(int n) {
-  return "Name." + std::to_string(n);
+  return ChannelNamePrefix + std::to_string(n);
 }
 inline std::string AutoConnect(int n) {
-  return "AutoConnect." + std::to_string(n);
+  return AutoConnectPrefix + std::to_string(n);
 }
 
 // A load refuses a file that claims more channels than this, before anything changes: a window

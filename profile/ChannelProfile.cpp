@@ -248,7 +248,8 @@ void MatchClientReading(ini::TBigIniFile& file, const TWrittenFields& fields,
       if (row.Section != section || !(fields.*row.Written)) continue;
       if (ini::SameKey(key, row.Key)) return true;
       if (row.Kind == TSettingRow::Channels &&
-          (NumberedKey(key, "Name.", channels) || NumberedKey(key, "AutoConnect.", channels)))
+          (NumberedKey(key, ChannelFile::ChannelNamePrefix, channels) ||
+           NumberedKey(key, ChannelFile::AutoConnectPrefix, channels)))
         return true;
     }
     return false;
